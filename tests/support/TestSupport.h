@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/picture/Picture.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace TestSupport {
+
+// Path of a fixture under tests/data.
+QString dataPath(const QString &relative);
+QByteArray readData(const QString &relative);
+
+// Compares two pictures channel by channel (alpha included when either has it) and tells the
+// first pixel that differs by more than `tolerance`.
+::testing::AssertionResult picturesMatch(const Picture &expected, const Picture &actual,
+                                         int tolerance = 0);
+
+// A picture with a pattern that exercises every channel: gradients with some noise, so codecs
+// and filters cannot pass by treating the picture as flat.
+Picture patternPicture(int width, int height, bool withAlpha = false);
+
+// Peak signal-to-noise ratio over the colour channels, in dB (infinity when identical).
+double psnr(const Picture &a, const Picture &b);
+
+} // namespace TestSupport
