@@ -3,7 +3,15 @@
 #include "app/settings/TFontStyles.h"
 #include "common/TColor.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <optional>
+#include <span>
+
+template <typename Object>
+struct SettingsProperty;
 
 // The screen's logical resolution in dots per inch: the primary screen's logical DPI, or 96 when
 // there is no screen.
@@ -154,7 +162,16 @@ public:
     // The range rules applied after every load (and to the defaults when no file exists), in
     // their fixed order. Replaced values stay in memory and are written at the next save.
     void ApplyLoadRules();
+
+    bool operator==(const TProgramSettings &) const = default;
 };
+
+// The stored form of the object (the content of "qbc.db"), and back. Reading gives nothing when
+// the stream cannot be taken in full; the load rules are not applied.
+QByteArray writeProgramSettings(const TProgramSettings &settings);
+std::optional<TProgramSettings> readProgramSettings(QByteArrayView data);
+// The stored names of the members, in the order they are written.
+std::span<const SettingsProperty<TProgramSettings>> programSettingsProperties();
 
 // Reads "qbc.db" from the settings folder, or when it has none from the program folder, and
 // applies the load rules. A file that cannot be read in full gives the complete set of defaults.
