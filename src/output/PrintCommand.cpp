@@ -1,0 +1,26 @@
+#include "output/PrintCommand.h"
+
+#include "output/PicturePrinter.h"
+#include "output/TPrintWindow.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+
+void showNoPrinterMessage(QWidget *parent)
+{
+    QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), QStringLiteral("未找到打印机 !"),
+                          QMessageBox::Ok);
+}
+
+PrintOutcome printWithDialog(TProgramSettings &settings, const Picture &picture, QWidget *placeOn,
+                             QWidget *parent, bool ownTaskbarButton)
+{
+    if (!printerInstalled()) {
+        showNoPrinterMessage(parent);
+        return PrintOutcome::NoPrinter;
+    }
+    TPrintWindow dialog(settings, picture, placeOn, ownTaskbarButton ? nullptr : parent);
+    if (ownTaskbarButton)
+        dialog.setWindowModality(Qt::ApplicationModal);
+    return dialog.exec() == QDialog::Accepted ? PrintOutcome::Printed : PrintOutcome::Cancelled;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/picture/Picture.h"
+
+class QWidget;
+class TProgramSettings;
+
+// How a print command ended.
+enum class PrintOutcome { NoPrinter, Printed, Cancelled };
+
+// Shows the error message "未找到打印机 !".
+void showNoPrinterMessage(QWidget *parent);
+
+// The print command shared by the editor and the capture panel's printer destination: without a
+// printer queue it shows "未找到打印机 !" and stops; otherwise it runs the print dialog modally on
+// a copy of `picture`. The dialog centres on the monitor of `placeOn` (the editor window when it
+// is visible, else the panel). With `ownTaskbarButton` (the panel's printer destination) the
+// dialog is a window of its own on the taskbar rather than a child of `parent`.
+PrintOutcome printWithDialog(TProgramSettings &settings, const Picture &picture, QWidget *placeOn,
+                             QWidget *parent, bool ownTaskbarButton = false);
