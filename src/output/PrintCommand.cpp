@@ -12,14 +12,14 @@ void showNoPrinterMessage(QWidget *parent)
                           QMessageBox::Ok);
 }
 
-PrintOutcome printWithDialog(TProgramSettings &settings, const Picture &picture, QWidget *placeOn,
+PrintOutcome printWithDialog(TProgramSettings &settings, const Picture &picture, const QRect &monitor,
                              QWidget *parent, bool ownTaskbarButton)
 {
     if (!printerInstalled()) {
         showNoPrinterMessage(parent);
         return PrintOutcome::NoPrinter;
     }
-    TPrintWindow dialog(settings, picture, placeOn, ownTaskbarButton ? nullptr : parent);
+    TPrintWindow dialog(settings, picture, monitor, ownTaskbarButton ? nullptr : parent);
     if (ownTaskbarButton)
         dialog.setWindowModality(Qt::ApplicationModal);
     return dialog.exec() == QDialog::Accepted ? PrintOutcome::Printed : PrintOutcome::Cancelled;

@@ -79,14 +79,14 @@ QGroupBox *group(const QString &title, QWidget *parent)
 
 } // namespace
 
-TPrintWindow::TPrintWindow(TProgramSettings &settings, const Picture &picture, QWidget *placeOn,
+TPrintWindow::TPrintWindow(TProgramSettings &settings, const Picture &picture, const QRect &monitor,
                            QWidget *parent)
-    : QDialog(parent), m_settings(settings), m_picture(picture), m_placeOn(placeOn), m_printer(makePrinter())
+    : QDialog(parent), m_settings(settings), m_picture(picture), m_printer(makePrinter())
 {
     setWindowTitle(QStringLiteral("打印"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     buildControls();
-    placeDialog();
+    placeDialog(monitor);
     m_foregroundTimer = new QTimer(this);
     m_foregroundTimer->setInterval(500);
     connect(m_foregroundTimer, &QTimer::timeout, this, &TPrintWindow::ForegroundTimerTimer);
@@ -352,15 +352,15 @@ void TPrintWindow::FormActivate()
     m_foregroundTimer->start();
 }
 
-void TPrintWindow::placeDialog()
+void TPrintWindow::placeDialog(QRect monitor)
 {
     setFixedSize(ClientWidth, ClientHeight);
-    QScreen *screen = m_placeOn ? m_placeOn->screen() : nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect monitor = screen->geometry();
+    if (monitor.isEmpty()) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            monitor = screen->geometry();
+        else
+            return;
+    }
     move(roundToInt((monitor.width() - width()) / 2.0) + monitor.left(),
          roundToInt((monitor.height() - height()) / 2.0) + monitor.top());
 }

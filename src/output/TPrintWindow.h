@@ -29,9 +29,9 @@ class TProgramSettings;
 class TPrintWindow : public QDialog {
     Q_OBJECT
 public:
-    // `placeOn` is the window whose monitor the dialog centres on (the editor when it is visible,
-    // otherwise the capture panel); it may be null.
-    TPrintWindow(TProgramSettings &settings, const Picture &picture, QWidget *placeOn = nullptr,
+    // `monitor` is the geometry of the monitor the dialog centres on (the editor's when the editor
+    // is visible, otherwise the capture panel's); the primary screen's when empty.
+    TPrintWindow(TProgramSettings &settings, const Picture &picture, const QRect &monitor = QRect(),
                  QWidget *parent = nullptr);
     ~TPrintWindow() override;
 
@@ -99,11 +99,10 @@ private:
     void BntPrintClick();
     void ForegroundTimerTimer();
     bool runPrinterSetup();
-    void placeDialog();
+    void placeDialog(QRect monitor);
 
     TProgramSettings &m_settings;
     Picture m_picture;
-    QWidget *m_placeOn;
     std::unique_ptr<QPrinter> m_printer;
     QTimer *m_foregroundTimer;
     PrintUnit m_unit = PrintUnit::Inches;

@@ -283,6 +283,6 @@ TEST_F(PrintCupsTest, TheCommandOpensTheDialogWhenAPrinterExists)
         if (dialog)
             dialog->BntCancel->click();
     });
-    EXPECT_EQ(PrintOutcome::Cancelled, printWithDialog(settings, stripedPicture(10, 10, 96), nullptr, nullptr));
+    EXPECT_EQ(PrintOutcome::Cancelled, printWithDialog(settings, stripedPicture(10, 10, 96), QRect(), nullptr));
     EXPECT_TRUE(dialogShown);
 }

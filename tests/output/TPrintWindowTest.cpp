@@ -255,6 +255,14 @@ TEST_F(PrintWindowTest, SizeAndPageControlsShowOnlyWhenTheyApply)
     dialog.reject();
 }
 
+TEST_F(PrintWindowTest, CentresOnTheMonitorItIsGiven)
+{
+    TPrintWindow dialog(settings, picture(10, 10), QRect(100, 50, 1000, 800));
+    EXPECT_EQ(QSize(677, 327), dialog.size());
+    // left = round((1000 - 677) / 2) + 100 = 162 + 100 (161.5 rounds to even); top = 236 + 50.
+    EXPECT_EQ(QPoint(262, 286), dialog.pos());
+}
+
 TEST_F(PrintWindowTest, PageListFollowsTheSplittingAndKeepsThePage)
 {
     settings.Print_Size = 0;
@@ -423,7 +431,7 @@ TEST_F(PrintWindowTest, WithoutAPrinterTheCommandSaysSoAndOpensNoDialog)
         icon = box->icon();
         box->button(QMessageBox::Ok)->click();
     });
-    const PrintOutcome outcome = printWithDialog(settings, picture(10, 10), nullptr, nullptr);
+    const PrintOutcome outcome = printWithDialog(settings, picture(10, 10), QRect(), nullptr);
     EXPECT_EQ(PrintOutcome::NoPrinter, outcome);
     EXPECT_EQ("未找到打印机 !", text);
     EXPECT_EQ(QMessageBox::Critical, icon);
