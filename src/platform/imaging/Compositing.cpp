@@ -1,0 +1,115 @@
+#include "platform/imaging/Compositing.h"
+
+#include "platform/imaging/ParallelRows.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace Compositing {
+
+namespace {
+
+// numerator / denominator rounded to the nearest integer, halves to even (both positive).
+std::uint64_t divideRounded(std::uint64_t numerator, std::uint64_t denominator)
+{
+    std::uint64_t quotient = numerator / denominator;
+    const std::uint64_t twiceRest = 2 * (numerator % denominator);
+    if (twiceRest > denominator || (twiceRest == denominator && (quotient & 1)))
+        ++quotient;
+    return quotient;
+}
+
+} // namespace
+
+QRgb sourceOver(QRgb top, QRgb base, int alphaLimit)
+{
+    const std::uint64_t as = static_cast<std::uint64_t>(std::clamp(std::min(qAlpha(top), alphaLimit), 0, 255));
+    const std::uint64_t ad = static_cast<std::uint64_t>(qAlpha(base));
+    // Everything scaled by 255 × 255: out alpha × 65025 = 255·as + (255 − as)·ad.
+    const std::uint64_t outAlpha = 255 * as + (255 - as) * ad;
+    if (outAlpha == 0)
+        return base & 0x00ffffffu;
+    auto channel = [&](int source, int destination) {
+        const std::uint64_t numerator = static_cast<std::uint64_t>(source) * as * 255
+                                        + static_cast<std::uint64_t>(destination) * (255 - as) * ad;
+        return static_cast<int>(std::min<std::uint64_t>(255, divideRounded(numerator, outAlpha)));
+    };
+    return qRgba(channel(qRed(top), qRed(base)), channel(qGreen(top), qGreen(base)),
+                 channel(qBlue(top), qBlue(base)), static_cast<int>(divideRounded(outAlpha, 255)));
+}
+
+Picture compositeOver(const Picture &base, const Picture &top, QPoint position, int alphaLimit,
+                      QPoint *baseOffset)
+{
+    const long long left = std::min<long long>(0, position.x());
+    const long long topEdge = std::min<long long>(0, position.y());
+    const long long right = std::max<long long>(base.width(), static_cast<long long>(position.x()) + top.width());
+    const long long bottom = std::max<long long>(base.height(), static_cast<long long>(position.y()) + top.height());
+    if (base.isEmpty() || !Picture::sizeAllowed(right - left, bottom - topEdge))
+        return {};
+    const QPoint shift(static_cast<int>(-left), static_cast<int>(-topEdge));
+    if (baseOffset)
+        *baseOffset = shift;
+
+    Picture result;
+    if (shift.isNull() && right == base.width() && bottom == base.height()) {
+        result = base;
+        result.addAlphaPlane();
+    } else {
+        result = Picture(static_cast<int>(right - left), static_cast<int>(bottom - topEdge), true, 0);
+        if (result.isEmpty())
+            return {};
+        result.setDpi(base.dpiX(), base.dpiY());
+        for (int y = 0; y < base.height(); ++y) {
+            const QRgb *source = base.constRow(y);
+            QRgb *target = result.row(y + shift.y()) + shift.x();
+            if (base.hasAlpha())
+                std::copy(source, source + base.width(), target);
+            else
+                for (int x = 0; x < base.width(); ++x)
+                    target[x] = source[x] | 0xff000000u;
+        }
+    }
+
+    const QPoint origin = position + shift;
+    const bool topHasAlpha = top.hasAlpha();
+    for (int y = 0; y < top.height(); ++y) {
+        const QRgb *source = top.constRow(y);
+        QRgb *target = result.row(origin.y() + y) + origin.x();
+        for (int x = 0; x < top.width(); ++x) {
+            const QRgb pixel = topHasAlpha ? source[x] : (source[x] | 0xff000000u);
+            target[x] = sourceOver(pixel, target[x], alphaLimit);
+        }
+    }
+    return result;
+}
+
+void flattenOntoWhite(Picture &picture, int threads)
+{
+    if (!picture.hasAlpha())
+        return;
+    QImage &image = picture.mutableImage();
+    const int width = image.width();
+    if (threads <= 0)
+        threads = ParallelRows::threadsFor(static_cast<long long>(width) * image.height());
+    // Detach once before the bands write, so the threads never race on a shared copy.
+    uchar *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    ParallelRows::run(image.height(), threads, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            QRgb *line = reinterpret_cast<QRgb *>(bits + stride * y);
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t pixel = line[x];
+                const std::uint32_t a = pixel >> 24;
+                // 255 + floor((c − 255) · a / 256) = 255 − ceil((255 − c) · a / 256).
+                const std::uint32_t r = 255 - (((255 - ((pixel >> 16) & 0xff)) * a + 255) >> 8);
+                const std::uint32_t g = 255 - (((255 - ((pixel >> 8) & 0xff)) * a + 255) >> 8);
+                const std::uint32_t b = 255 - (((255 - (pixel & 0xff)) * a + 255) >> 8);
+                line[x] = 0xff000000u | (r << 16) | (g << 8) | b;
+            }
+        }
+    });
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
+} // namespace Compositing

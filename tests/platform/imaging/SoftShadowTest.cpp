@@ -1,0 +1,101 @@
+#include "platform/imaging/AlphaPlane.h"
+#include "platform/imaging/GaussianAlphaBlur.h"
+#include "platform/imaging/SoftShadow.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+TEST(SoftShadow, GrowthFollowsOffsetAndRadius)
+{
+    struct Case {
+        double radius;
+        int ox, oy, growth;
+    };
+    const Case cases[] = {
+        {3, 3, 3, 21},   // the usual settings: 2 × 3 + 15
+        {1, 1, 1, 7},    // the thin outline of a tear alone
+        {10, 10, 10, 70},
+        {2, 2, -5, 20},  // the larger offset counts, whatever its sign
+        {2.9, 0, 0, 14}, // 5 × 2.9 = 14.5, truncated
+        {0, 0, 0, 1},    // never less than 1
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SoftShadow::growth(c.radius, c.ox, c.oy), c.growth) << c.radius << " " << c.ox << " " << c.oy;
+}
+
+TEST(SoftShadow, ShadeTableForBlackAtTenTimesDarkness)
+{
+    const int expected[10] = {230, 204, 178, 153, 128, 102, 76, 51, 26, 0};
+    for (int dark = 1; dark <= 10; ++dark) {
+        EXPECT_EQ(SoftShadow::shadeChannel(10 * dark, 0), expected[dark - 1]) << dark;
+        EXPECT_EQ(SoftShadow::shade(10 * dark, qRgb(0, 0, 0)), qRgb(expected[dark - 1], expected[dark - 1],
+                                                                    expected[dark - 1]));
+    }
+    // A coloured shadow adds its channels, capped at 255; out-of-range intensities stay in range.
+    EXPECT_EQ(SoftShadow::shade(80, qRgb(100, 210, 0)), qRgb(151, 255, 51));
+    EXPECT_EQ(SoftShadow::shadeChannel(150, 0), 0);
+    EXPECT_EQ(SoftShadow::shadeChannel(-10, 0), 255);
+}
+
+TEST(SoftShadow, OpaquePictureCastsShiftedBlurredShade)
+{
+    // Offset 3, blur 3, darkness 8 on 100 × 80: grown by 21 to 121 × 101, picture at (10, 10).
+    const Picture source = TestSupport::patternPicture(100, 80);
+    const SoftShadow::Params params{3.0, 3, 3, qRgb(0, 0, 0), 80};
+    const Picture result = SoftShadow::apply(source, params, 1);
+    ASSERT_EQ(result.size(), QSize(121, 101));
+    ASSERT_TRUE(result.hasAlpha());
+
+    AlphaPlane expectedShadow(121, 101, 0);
+    for (int y = 10; y < 90; ++y)
+        std::fill(expectedShadow.row(y) + 10, expectedShadow.row(y) + 110, std::uint8_t(255));
+    GaussianAlphaBlur::blur(expectedShadow, GaussianAlphaBlur::kernel(3.0), 1);
+
+    for (int y = 0; y < 101; ++y) {
+        for (int x = 0; x < 121; ++x) {
+            const QRgb pixel = result.image().pixel(x, y);
+            if (x >= 10 && x < 110 && y >= 10 && y < 90) {
+                ASSERT_EQ(pixel, source.image().pixel(x - 10, y - 10) | 0xff000000u) << x << "," << y;
+                continue;
+            }
+            const bool shifted = x - 3 >= 0 && y - 3 >= 0;
+            const int alpha = shifted ? expectedShadow.at(x - 3, y - 3) : 0;
+            ASSERT_EQ(pixel, qRgba(51, 51, 51, alpha)) << x << "," << y;
+        }
+    }
+    // The shadow lies to the lower right: darker beyond the right and bottom edges than
+    // beyond the left and top ones.
+    EXPECT_GT(qAlpha(result.image().pixel(111, 50)), 200);
+    EXPECT_LT(qAlpha(result.image().pixel(8, 50)), 40);
+    EXPECT_GT(qAlpha(result.image().pixel(60, 91)), 200);
+    EXPECT_LT(qAlpha(result.image().pixel(60, 8)), 40);
+    EXPECT_EQ(qAlpha(result.image().pixel(0, 0)), 0);
+
+    // Two threads give the same picture.
+    EXPECT_TRUE(TestSupport::picturesMatch(result, SoftShadow::apply(source, params, 2)));
+}
+
+TEST(SoftShadow, TransparentPixelsTakeTheShadeAndOthersAreKept)
+{
+    Picture source(40, 30, true, qRgba(10, 20, 30, 255));
+    source.row(15)[20] = qRgba(1, 2, 3, 0);      // a hole: becomes shadow
+    source.row(15)[21] = qRgba(200, 100, 50, 90); // half transparent: kept as it is
+    const Picture result = SoftShadow::apply(source, {1.0, 1, 1, qRgb(0, 0, 0), 100}, 1);
+    ASSERT_EQ(result.size(), QSize(47, 37));
+    const QRgb hole = result.image().pixel(23, 18);
+    EXPECT_EQ(hole & 0x00ffffffu, 0u);
+    EXPECT_GT(qAlpha(hole), 0);
+    EXPECT_LT(qAlpha(hole), 255);
+    EXPECT_EQ(result.image().pixel(24, 18), qRgba(200, 100, 50, 90));
+    EXPECT_EQ(result.image().pixel(3, 3), qRgba(10, 20, 30, 255));
+}
+
+TEST(SoftShadow, RefusesAGrownSizeBeyondThePixelLimit)
+{
+    const std::int64_t limit = Picture::pixelLimit();
+    Picture::setPixelLimit(100 * 100);
+    const Picture source(90, 90);
+    EXPECT_TRUE(SoftShadow::apply(source, {3.0, 3, 3, qRgb(0, 0, 0), 80}).isEmpty());
+    Picture::setPixelLimit(limit);
+}
