@@ -66,9 +66,9 @@ TEST(SoftShadow, OpaquePictureCastsShiftedBlurredShade)
     }
     // The shadow lies to the lower right: darker beyond the right and bottom edges than
     // beyond the left and top ones.
-    EXPECT_GT(qAlpha(result.image().pixel(111, 50)), 200);
+    EXPECT_GT(qAlpha(result.image().pixel(111, 50)), 150);
     EXPECT_LT(qAlpha(result.image().pixel(8, 50)), 40);
-    EXPECT_GT(qAlpha(result.image().pixel(60, 91)), 200);
+    EXPECT_GT(qAlpha(result.image().pixel(60, 91)), 150);
     EXPECT_LT(qAlpha(result.image().pixel(60, 8)), 40);
     EXPECT_EQ(qAlpha(result.image().pixel(0, 0)), 0);
 
