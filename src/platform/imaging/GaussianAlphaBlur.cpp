@@ -19,7 +19,7 @@ namespace {
 
 constexpr int SpanChunk = 2048;
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void convolveSpan(const std::uint8_t *const *sources, const std::int32_t *weights, int taps, int count,
@@ -37,7 +37,7 @@ void convolveSpan(const std::uint8_t *const *sources, const std::int32_t *weight
         out[i] = static_cast<std::uint8_t>(acc[i] >> 16);
 }
 
-// Convolves out[x0, x1) given the tap sources for x0; `sources` are advanced in chunks.
+// Convolves out[x0, x1), where tap k of pixel x reads bases[k][x].
 void convolveRange(std::vector<const std::uint8_t *> &sources, const std::vector<const std::uint8_t *> &bases,
                    const GaussianKernel &kernel, int x0, int x1, std::vector<std::int32_t> &acc,
                    std::uint8_t *out)
@@ -48,104 +48,6 @@ void convolveRange(std::vector<const std::uint8_t *> &sources, const std::vector
         for (int k = 0; k < taps; ++k)
             sources[k] = bases[k] + start;
         convolveSpan(sources.data(), kernel.weights.data(), taps, count, acc.data(), out + start);
-    }
-}
-
-void horizontalBand(const AlphaPlane &in, AlphaPlane &out, const GaussianKernel &kernel, int begin, int end)
-{
-    const int width = in.width();
-    const int r = kernel.radius;
-    const int taps = 2 * r + 1;
-    const int padded = width + 2 * r;
-    std::vector<std::uint8_t> line(padded);
-    std::vector<int> runEnd(padded);
-    std::vector<std::int32_t> acc(SpanChunk);
-    std::vector<const std::uint8_t *> bases(taps);
-    std::vector<const std::uint8_t *> sources(taps);
-    for (int k = 0; k < taps; ++k)
-        bases[k] = line.data() + k;
-
-    for (int y = begin; y < end; ++y) {
-        const std::uint8_t *source = in.row(y);
-        std::uint8_t *target = out.row(y);
-        if (y > begin && std::memcmp(source, in.row(y - 1), width) == 0) {
-            std::memcpy(target, out.row(y - 1), width);
-            continue;
-        }
-        std::memset(line.data(), source[0], r);
-        std::memcpy(line.data() + r, source, width);
-        std::memset(line.data() + r + width, source[width - 1], r);
-        runEnd[padded - 1] = padded;
-        for (int i = padded - 2; i >= 0; --i)
-            runEnd[i] = line[i + 1] == line[i] ? runEnd[i + 1] : i + 1;
-
-        // Pixel x sees line[x .. x + 2r].
-        int x = 0;
-        while (x < width) {
-            if (runEnd[x] > x + 2 * r) {
-                // Flat window; it stays flat up to the end of this run minus the kernel.
-                const int flatEnd = std::min(width, runEnd[x] - 2 * r);
-                std::memset(target + x, line[x], flatEnd - x);
-                x = flatEnd;
-                continue;
-            }
-            const int spanStart = x;
-            while (x < width && runEnd[x] <= x + 2 * r)
-                ++x;
-            convolveRange(sources, bases, kernel, spanStart, x, acc, target);
-        }
-    }
-}
-
-void verticalBand(const AlphaPlane &in, AlphaPlane &out, const GaussianKernel &kernel, int begin, int end)
-{
-    const int width = in.width();
-    const int height = in.height();
-    const int r = kernel.radius;
-    const int taps = 2 * r + 1;
-    std::vector<std::int32_t> acc(SpanChunk);
-    std::vector<const std::uint8_t *> bases(taps);
-    std::vector<const std::uint8_t *> sources(taps);
-
-    // lastChange[x]: the last row h (up to `tracked`) where column x differs from row h − 1.
-    // The window of row y covers rows lo..hi; column x is flat there when lastChange[x] <= lo.
-    // Changes at or before the first lo cannot matter, so tracking starts just after it.
-    std::vector<int> lastChange(width, 0);
-    int tracked = std::max(begin - r, 0);
-    auto trackUpTo = [&](int hi) {
-        for (int h = tracked + 1; h <= hi; ++h) {
-            const std::uint8_t *current = in.row(h);
-            const std::uint8_t *previous = in.row(h - 1);
-            for (int x = 0; x < width; ++x) {
-                if (current[x] != previous[x])
-                    lastChange[x] = h;
-            }
-        }
-        tracked = std::max(tracked, hi);
-    };
-
-    for (int y = begin; y < end; ++y) {
-        const int lo = std::max(y - r, 0);
-        const int hi = std::min(y + r, height - 1);
-        trackUpTo(hi);
-        for (int k = 0; k < taps; ++k)
-            bases[k] = in.row(std::clamp(y - r + k, 0, height - 1));
-        const std::uint8_t *centre = in.row(y);
-        std::uint8_t *target = out.row(y);
-        int x = 0;
-        while (x < width) {
-            if (lastChange[x] <= lo) {
-                const int flatStart = x;
-                while (x < width && lastChange[x] <= lo)
-                    ++x;
-                std::memcpy(target + flatStart, centre + flatStart, x - flatStart);
-                continue;
-            }
-            const int spanStart = x;
-            while (x < width && lastChange[x] > lo)
-                ++x;
-            convolveRange(sources, bases, kernel, spanStart, x, acc, target);
-        }
     }
 }
 
@@ -179,17 +81,121 @@ GaussianKernel kernel(double sigma)
     return result;
 }
 
+RowBlur::RowBlur(const GaussianKernel &kernel, int width)
+    : m_kernel(kernel), m_width(width), m_line(width + 2 * kernel.radius), m_runEnd(width + 2 * kernel.radius),
+      m_acc(SpanChunk), m_bases(kernel.weights.size()), m_sources(kernel.weights.size())
+{
+    for (std::size_t k = 0; k < m_bases.size(); ++k)
+        m_bases[k] = m_line.data() + k;
+}
+
+void RowBlur::blur(std::uint8_t *out)
+{
+    const int r = m_kernel.radius;
+    const int padded = m_width + 2 * r;
+    std::uint8_t *line = m_line.data();
+    std::memset(line, line[r], r);
+    std::memset(line + r + m_width, line[r + m_width - 1], r);
+    m_runEnd[padded - 1] = padded;
+    for (int i = padded - 2; i >= 0; --i)
+        m_runEnd[i] = line[i + 1] == line[i] ? m_runEnd[i + 1] : i + 1;
+
+    // Pixel x sees line[x .. x + 2r].
+    int x = 0;
+    while (x < m_width) {
+        if (m_runEnd[x] > x + 2 * r) {
+            // A flat window stays flat up to the end of its run, less the kernel.
+            const int flatEnd = std::min(m_width, m_runEnd[x] - 2 * r);
+            std::memset(out + x, line[x], flatEnd - x);
+            x = flatEnd;
+            continue;
+        }
+        const int spanStart = x;
+        while (x < m_width && m_runEnd[x] <= x + 2 * r)
+            ++x;
+        convolveRange(m_sources, m_bases, m_kernel, spanStart, x, m_acc, out);
+    }
+}
+
+ColumnBlur::ColumnBlur(const GaussianKernel &kernel, int width, std::span<const std::uint8_t *const> rows,
+                       int firstRow)
+    : m_kernel(kernel), m_width(width), m_rows(rows), m_lastChange(width, 0),
+      // Changes at or before the first window's top row cannot matter, so tracking starts there.
+      m_tracked(std::max(firstRow - kernel.radius, 0)), m_acc(SpanChunk), m_bases(kernel.weights.size()),
+      m_sources(kernel.weights.size())
+{
+}
+
+void ColumnBlur::trackUpTo(int row)
+{
+    for (int h = m_tracked + 1; h <= row; ++h) {
+        const std::uint8_t *current = m_rows[h];
+        const std::uint8_t *previous = m_rows[h - 1];
+        if (current == previous)
+            continue;
+        for (int x = 0; x < m_width; ++x) {
+            if (current[x] != previous[x])
+                m_lastChange[x] = h;
+        }
+    }
+    m_tracked = std::max(m_tracked, row);
+}
+
+void ColumnBlur::blurRow(int y, std::uint8_t *out)
+{
+    const int r = m_kernel.radius;
+    const int height = static_cast<int>(m_rows.size());
+    const int lo = std::max(y - r, 0);
+    trackUpTo(std::min(y + r, height - 1));
+    for (int k = 0; k <= 2 * r; ++k)
+        m_bases[k] = m_rows[std::clamp(y - r + k, 0, height - 1)];
+    const std::uint8_t *centre = m_rows[y];
+    // The window of row y covers rows lo..hi; column x is flat there when it last changed at
+    // or before lo.
+    int x = 0;
+    while (x < m_width) {
+        if (m_lastChange[x] <= lo) {
+            const int flatStart = x;
+            while (x < m_width && m_lastChange[x] <= lo)
+                ++x;
+            std::memcpy(out + flatStart, centre + flatStart, x - flatStart);
+            continue;
+        }
+        const int spanStart = x;
+        while (x < m_width && m_lastChange[x] > lo)
+            ++x;
+        convolveRange(m_sources, m_bases, m_kernel, spanStart, x, m_acc, out);
+    }
+}
+
 void blur(AlphaPlane &plane, const GaussianKernel &kernel, int threads)
 {
     if (plane.isEmpty() || kernel.radius <= 0)
         return;
+    const int width = plane.width();
+    const int height = plane.height();
     if (threads <= 0)
-        threads = ParallelRows::threadsFor(static_cast<long long>(plane.width()) * plane.height());
-    AlphaPlane across(plane.width(), plane.height());
-    ParallelRows::run(plane.height(), threads,
-                      [&](int begin, int end) { horizontalBand(plane, across, kernel, begin, end); });
-    ParallelRows::run(plane.height(), threads,
-                      [&](int begin, int end) { verticalBand(across, plane, kernel, begin, end); });
+        threads = ParallelRows::threadsFor(static_cast<long long>(width) * height);
+    AlphaPlane across(width, height);
+    ParallelRows::run(height, threads, [&](int begin, int end) {
+        RowBlur rowBlur(kernel, width);
+        for (int y = begin; y < end; ++y) {
+            if (y > begin && std::memcmp(plane.row(y), plane.row(y - 1), width) == 0) {
+                std::memcpy(across.row(y), across.row(y - 1), width);
+                continue;
+            }
+            std::memcpy(rowBlur.line(), plane.row(y), width);
+            rowBlur.blur(across.row(y));
+        }
+    });
+    std::vector<const std::uint8_t *> rows(height);
+    for (int y = 0; y < height; ++y)
+        rows[y] = across.row(y);
+    ParallelRows::run(height, threads, [&](int begin, int end) {
+        ColumnBlur columnBlur(kernel, width, rows, begin);
+        for (int y = begin; y < end; ++y)
+            columnBlur.blurRow(y, plane.row(y));
+    });
 }
 
 } // namespace GaussianAlphaBlur

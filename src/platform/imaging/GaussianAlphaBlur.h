@@ -3,6 +3,7 @@
 #include "platform/imaging/AlphaPlane.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // A Gaussian kernel with 16.16 fixed-point weights. The weights are those of a Gaussian of the
@@ -14,6 +15,8 @@ struct GaussianKernel {
     std::vector<std::int32_t> weights; // 2 × radius + 1 weights, weights[radius] is the centre
 };
 
+// The blur is separable: horizontally, then vertically. Pixels beyond the border repeat the
+// border pixel, and each pass rounds its result to 8 bits: (Σ w·a + 32768) >> 16.
 namespace GaussianAlphaBlur {
 
 constexpr int MaxRadius = 100;
@@ -21,9 +24,52 @@ constexpr int MaxRadius = 100;
 // A standard deviation of 0 or less gives the identity kernel.
 GaussianKernel kernel(double sigma);
 
-// Blurs the plane in place, horizontally then vertically; pixels beyond the border repeat the
-// border pixel, and each pass rounds its result to 8 bits: (Σ w·a + 32768) >> 16.
-// `threads` = 0 chooses by size; the result does not depend on it.
+// Blurs the plane in place. `threads` = 0 chooses by size; the result does not depend on it.
 void blur(AlphaPlane &plane, const GaussianKernel &kernel, int threads = 0);
+
+// The horizontal pass over one row at a time, for callers that produce their rows on the fly.
+// One instance per thread.
+class RowBlur {
+public:
+    RowBlur(const GaussianKernel &kernel, int width);
+
+    // The row to blur goes into line()[0 .. width).
+    std::uint8_t *line() { return m_line.data() + m_kernel.radius; }
+    // Blurs the row in line() into out[0 .. width).
+    void blur(std::uint8_t *out);
+
+private:
+    const GaussianKernel &m_kernel;
+    int m_width;
+    std::vector<std::uint8_t> m_line;
+    std::vector<int> m_runEnd;
+    std::vector<std::int32_t> m_acc;
+    std::vector<const std::uint8_t *> m_bases;
+    std::vector<const std::uint8_t *> m_sources;
+};
+
+// The vertical pass over a plane given as its rows (rows[y] points at row y of `width` bytes;
+// several entries may share one row). Rows must be asked for in increasing order, starting at
+// firstRow or later. One instance per thread.
+class ColumnBlur {
+public:
+    ColumnBlur(const GaussianKernel &kernel, int width, std::span<const std::uint8_t *const> rows,
+               int firstRow);
+
+    void blurRow(int y, std::uint8_t *out);
+
+private:
+    void trackUpTo(int row);
+
+    const GaussianKernel &m_kernel;
+    int m_width;
+    std::span<const std::uint8_t *const> m_rows;
+    // m_lastChange[x]: the last row h (up to m_tracked) where column x differs from row h − 1.
+    std::vector<int> m_lastChange;
+    int m_tracked;
+    std::vector<std::int32_t> m_acc;
+    std::vector<const std::uint8_t *> m_bases;
+    std::vector<const std::uint8_t *> m_sources;
+};
 
 } // namespace GaussianAlphaBlur

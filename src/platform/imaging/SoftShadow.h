@@ -4,6 +4,8 @@
 
 #include <QRgb>
 
+#include <optional>
+
 // A soft drop shadow cast by the opaque part of a picture onto a grown, transparent canvas.
 //
 // The canvas grows by G = max(2 × max(|offsetX|, |offsetY|) + trunc(5 × radius), 1) pixels in
@@ -19,6 +21,9 @@ struct Params {
     int offsetY = 3;
     QRgb colour = qRgb(0, 0, 0);
     int intensity = 80; // percent
+    // When set, source pixels of exactly this colour count as transparent (alpha 0), as if
+    // their alpha had been cleared before the shadow; it saves a copy of a large picture.
+    std::optional<QRgb> transparentColour;
 };
 
 int growth(double radius, int offsetX, int offsetY);
