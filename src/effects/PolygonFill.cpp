@@ -1,0 +1,66 @@
+#include "effects/PolygonFill.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct Edge {
+    double x0, y0; // upper end
+    double slope;  // dx / dy
+    double y1;     // lower end
+};
+
+} // namespace
+
+void fillPolygon(Picture &picture, const std::vector<QPoint> &vertices, QRgb colour)
+{
+    if (picture.isEmpty() || vertices.size() < 3)
+        return;
+    const int width = picture.width();
+    const int height = picture.height();
+    std::vector<Edge> edges;
+    edges.reserve(vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const QPoint a = vertices[i];
+        const QPoint b = vertices[(i + 1) % vertices.size()];
+        if (a.y() == b.y())
+            continue;
+        const QPoint upper = a.y() < b.y() ? a : b;
+        const QPoint lower = a.y() < b.y() ? b : a;
+        edges.push_back({double(upper.x()), double(upper.y()), double(lower.x() - upper.x()) / (lower.y() - upper.y()),
+                         double(lower.y())});
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge &l, const Edge &r) { return l.y0 < r.y0; });
+
+    const QRgb pixel = colour | 0xff000000u;
+    std::size_t next = 0;
+    std::vector<const Edge *> active;
+    std::vector<double> crossings;
+    const int firstRow = edges.empty() ? height : std::max(0, static_cast<int>(std::floor(edges.front().y0)));
+    for (int y = firstRow; y < height; ++y) {
+        const double centre = y + 0.5;
+        // An edge covers the centres in [y0, y1).
+        while (next < edges.size() && edges[next].y0 <= centre)
+            active.push_back(&edges[next++]);
+        std::erase_if(active, [&](const Edge *e) { return e->y1 <= centre; });
+        if (active.empty()) {
+            if (next == edges.size())
+                break;
+            continue;
+        }
+        crossings.clear();
+        for (const Edge *e : active)
+            crossings.push_back(e->x0 + (centre - e->y0) * e->slope);
+        std::sort(crossings.begin(), crossings.end());
+        QRgb *line = picture.row(y);
+        for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            // Pixel x is inside when x + 0.5 lies in [left, right).
+            const double from = std::ceil(crossings[i] - 0.5);
+            const double to = std::ceil(crossings[i + 1] - 0.5);
+            const int x0 = static_cast<int>(std::clamp(from, 0.0, double(width)));
+            const int x1 = static_cast<int>(std::clamp(to, 0.0, double(width)));
+            std::fill(line + x0, line + x1, pixel);
+        }
+    }
+}
