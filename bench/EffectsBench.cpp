@@ -1,20 +1,32 @@
 #include "BenchPictures.h"
 
+#include "effects/EdgeEffects.h"
 #include "platform/imaging/SoftShadow.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-const Picture &pictureFor(int which)
+// Argument 0 picks the picture: 0 "shot" (1920 × 1080), 1 "tall" (1920 × 20000).
+const Picture &pictureFor(const benchmark::State &state)
 {
-    return which == 0 ? BenchPictures::shot() : BenchPictures::tall();
+    return state.range(0) == 0 ? BenchPictures::shot() : BenchPictures::tall();
 }
 
-// The whole soft shadow (alpha plane, blur, shift and shade) at offset 3, darkness 8.
+bool missing(benchmark::State &state, const Picture &picture)
+{
+    if (!picture.isEmpty())
+        return false;
+    state.SkipWithError("benchmark pictures not found (set QUORBEL_BENCH_PICTURES)");
+    return true;
+}
+
+// The soft shadow alone (alpha plane, blur, shift, shade) at offset 3, darkness 8.
 void BM_SoftShadow(benchmark::State &state)
 {
-    const Picture &picture = pictureFor(static_cast<int>(state.range(0)));
+    const Picture &picture = pictureFor(state);
+    if (missing(state, picture))
+        return;
     const SoftShadow::Params params{static_cast<double>(state.range(1)), 3, 3, qRgb(0, 0, 0), 80};
     for (auto _ : state) {
         Picture result = SoftShadow::apply(picture, params);
@@ -22,7 +34,39 @@ void BM_SoftShadow(benchmark::State &state)
     }
 }
 
+// The whole routine as a capture runs it: argument 1 is the blur (0 = no shadow), argument 2
+// the tear (0 none, 3 bottom and right), argument 3 the watermark (0 none, 1 a 200 × 80 one).
+void BM_ApplyEdgeEffects(benchmark::State &state)
+{
+    const Picture &picture = pictureFor(state);
+    if (missing(state, picture))
+        return;
+    EdgeEffectParams params;
+    params.shadowBlur = static_cast<int>(state.range(1));
+    params.shadowOffset = params.shadowBlur > 0 ? 3 : 0;
+    params.shadowDark = 8;
+    params.tornSides = static_cast<int>(state.range(2));
+    params.tornDepth = params.tornSides > 0 ? 10 : 0;
+    Picture watermark;
+    if (state.range(3) != 0) {
+        watermark = Picture(200, 80, true, qRgba(30, 60, 200, 160));
+        params.watermarkPos = 6;
+        params.watermarkX = -35;
+        params.watermarkY = -35;
+        params.watermarkOpacity = 8;
+    }
+    for (auto _ : state) {
+        Picture result = picture;
+        benchmark::DoNotOptimize(ApplyEdgeEffects(result, params, watermark));
+        benchmark::DoNotOptimize(result);
+    }
+}
+
 } // namespace
 
-BENCHMARK(BM_SoftShadow)->ArgNames({"tall", "blur"})->Args({0, 3})->Args({0, 10})->Args({1, 3})->Args({1, 10})
+BENCHMARK(BM_SoftShadow)->ArgNames({"tall", "blur"})->ArgsProduct({{0, 1}, {3, 10}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ApplyEdgeEffects)->ArgNames({"tall", "blur", "tear", "mark"})
+    ->Args({0, 3, 0, 0})->Args({0, 10, 0, 0})->Args({0, 0, 3, 0})->Args({0, 0, 0, 1})->Args({0, 3, 3, 1})
+    ->Args({1, 3, 0, 0})->Args({1, 10, 0, 0})->Args({1, 0, 3, 0})->Args({1, 0, 0, 1})->Args({1, 3, 3, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -38,50 +38,60 @@ QRgb sourceOver(QRgb top, QRgb base, int alphaLimit)
                  channel(qBlue(top), qBlue(base)), static_cast<int>(divideRounded(outAlpha, 255)));
 }
 
-Picture compositeOver(const Picture &base, const Picture &top, QPoint position, int alphaLimit,
-                      QPoint *baseOffset)
+QSize compositeSize(QSize base, QSize top, QPoint position)
 {
     const long long left = std::min<long long>(0, position.x());
     const long long topEdge = std::min<long long>(0, position.y());
     const long long right = std::max<long long>(base.width(), static_cast<long long>(position.x()) + top.width());
     const long long bottom = std::max<long long>(base.height(), static_cast<long long>(position.y()) + top.height());
-    if (base.isEmpty() || !Picture::sizeAllowed(right - left, bottom - topEdge))
+    if (!Picture::sizeAllowed(right - left, bottom - topEdge))
         return {};
-    const QPoint shift(static_cast<int>(-left), static_cast<int>(-topEdge));
+    return QSize(static_cast<int>(right - left), static_cast<int>(bottom - topEdge));
+}
+
+bool compositeOver(Picture &base, const Picture &top, QPoint position, int alphaLimit, QPoint *baseOffset)
+{
+    if (base.isEmpty())
+        return false;
+    const QSize size = compositeSize(base.size(), top.size(), position);
+    if (size.isEmpty())
+        return false;
+    const QPoint shift(-std::min(0, position.x()), -std::min(0, position.y()));
     if (baseOffset)
         *baseOffset = shift;
 
-    Picture result;
-    if (shift.isNull() && right == base.width() && bottom == base.height()) {
-        result = base;
-        result.addAlphaPlane();
-    } else {
-        result = Picture(static_cast<int>(right - left), static_cast<int>(bottom - topEdge), true, 0);
-        if (result.isEmpty())
-            return {};
-        result.setDpi(base.dpiX(), base.dpiY());
+    if (size != base.size()) {
+        Picture grown(size.width(), size.height(), true, 0);
+        if (grown.isEmpty())
+            return false;
+        grown.setDpi(base.dpiX(), base.dpiY());
         for (int y = 0; y < base.height(); ++y) {
             const QRgb *source = base.constRow(y);
-            QRgb *target = result.row(y + shift.y()) + shift.x();
+            QRgb *target = grown.row(y + shift.y()) + shift.x();
             if (base.hasAlpha())
                 std::copy(source, source + base.width(), target);
             else
                 for (int x = 0; x < base.width(); ++x)
                     target[x] = source[x] | 0xff000000u;
         }
+        base = std::move(grown);
+    } else {
+        base.addAlphaPlane();
     }
 
     const QPoint origin = position + shift;
+    const QRect area = QRect(origin, top.size()).intersected(base.rect());
     const bool topHasAlpha = top.hasAlpha();
-    for (int y = 0; y < top.height(); ++y) {
-        const QRgb *source = top.constRow(y);
-        QRgb *target = result.row(origin.y() + y) + origin.x();
-        for (int x = 0; x < top.width(); ++x) {
-            const QRgb pixel = topHasAlpha ? source[x] : (source[x] | 0xff000000u);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QRgb *source = top.constRow(y - origin.y());
+        QRgb *target = base.row(y);
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb sourcePixel = source[x - origin.x()];
+            const QRgb pixel = topHasAlpha ? sourcePixel : (sourcePixel | 0xff000000u);
             target[x] = sourceOver(pixel, target[x], alphaLimit);
         }
     }
-    return result;
+    return true;
 }
 
 void flattenOntoWhite(Picture &picture, int threads)

@@ -1,6 +1,5 @@
 #include "platform/imaging/SoftShadow.h"
 
-#include "platform/imaging/AlphaPlane.h"
 #include "platform/imaging/GaussianAlphaBlur.h"
 #include "platform/imaging/ParallelRows.h"
 #include "platform/imaging/RoundHalfEven.h"
@@ -11,10 +10,10 @@
 #include <cstring>
 
 // The grown canvas is never built as a picture of its own: the alpha plane is produced row by
-// row from the source (0 in the margins), blurred horizontally into a plane of the source's
-// rows only (the margin rows blur to 0), and the vertical pass writes each shadow row straight
-// into the result, with the source pixels laid over it. On large pictures memory is the cost
-// that matters, and this touches the least of it.
+// row from the source (0 in the margins) and blurred horizontally into a small ring of rows,
+// and the vertical pass writes each shadow row straight into the result, with the source
+// pixels laid over it. On large pictures memory is the cost that matters: the result is the
+// only large block this touches, and each band of rows stays in the cache while it is worked.
 
 namespace SoftShadow {
 
@@ -32,6 +31,65 @@ struct AlphaReader {
             return 0;
         return hasAlpha ? static_cast<std::uint8_t>(pixel >> 24) : 255;
     }
+};
+
+// The grown alpha plane after the horizontal pass, made row by row as the vertical pass asks
+// for it. Margin rows are 0 everywhere and share one zero row. A source row whose alpha equals
+// the previous one's shares that row's result (screenshots are full of such runs), and the
+// vertical pass sees the shared pointer and skips comparing them. Results live in a ring of
+// 2 × radius + 2 rows: a row leaves it only once it is above every window still to come.
+class HorizontalRows {
+public:
+    HorizontalRows(const Picture &picture, const AlphaReader &alphaOf, const GaussianKernel &kernel, int width,
+                   int height, int margin)
+        : m_picture(picture), m_alphaOf(alphaOf), m_rowBlur(kernel, width), m_width(width), m_margin(margin),
+          m_zero(width, 0), m_previousLine(width), m_ring(static_cast<std::size_t>(2 * kernel.radius + 2) * width),
+          m_ringRows(2 * kernel.radius + 2), m_rows(height, m_zero.data())
+    {
+        std::memset(m_rowBlur.line(), 0, width);
+    }
+
+    std::span<const std::uint8_t *const> rows() const { return m_rows; }
+
+    void produceFrom(int row) { m_next = row; }
+
+    void produceUpTo(int row)
+    {
+        for (; m_next <= row; ++m_next) {
+            const int sourceRow = m_next - m_margin;
+            if (sourceRow < 0 || sourceRow >= m_picture.height())
+                continue; // stays the zero row
+            const QRgb *source = m_picture.constRow(sourceRow);
+            std::uint8_t *line = m_rowBlur.line();
+            for (int x = 0; x < m_picture.width(); ++x)
+                line[m_margin + x] = m_alphaOf(source[x]);
+            if (m_last && std::memcmp(line, m_previousLine.data(), m_width) == 0) {
+                m_rows[m_next] = m_last;
+                continue;
+            }
+            std::memcpy(m_previousLine.data(), line, m_width);
+            std::uint8_t *slot = m_ring.data() + static_cast<std::size_t>(m_slot) * m_width;
+            m_slot = (m_slot + 1) % m_ringRows;
+            m_rowBlur.blur(slot);
+            m_rows[m_next] = slot;
+            m_last = slot;
+        }
+    }
+
+private:
+    const Picture &m_picture;
+    const AlphaReader &m_alphaOf;
+    GaussianAlphaBlur::RowBlur m_rowBlur;
+    int m_width;
+    int m_margin;
+    std::vector<std::uint8_t> m_zero;
+    std::vector<std::uint8_t> m_previousLine;
+    std::vector<std::uint8_t> m_ring;
+    int m_ringRows;
+    int m_slot = 0;
+    const std::uint8_t *m_last = nullptr;
+    std::vector<const std::uint8_t *> m_rows;
+    int m_next = 0;
 };
 
 } // namespace
@@ -76,35 +134,6 @@ Picture apply(const Picture &picture, const Params &params, int threads)
         threads = ParallelRows::threadsFor(grownWidth * grownHeight);
     const GaussianKernel kernel = GaussianAlphaBlur::kernel(params.radius);
 
-    // Horizontal pass over the source rows, grown by the margins.
-    AlphaPlane across(width, sourceHeight);
-    if (across.isEmpty())
-        return {};
-    ParallelRows::run(sourceHeight, threads, [&](int begin, int end) {
-        GaussianAlphaBlur::RowBlur rowBlur(kernel, width);
-        std::vector<std::uint8_t> previous(width);
-        std::uint8_t *line = rowBlur.line();
-        std::memset(line, 0, width);
-        for (int y = begin; y < end; ++y) {
-            const QRgb *source = picture.constRow(y);
-            for (int x = 0; x < sourceWidth; ++x)
-                line[margin + x] = alphaOf(source[x]);
-            // Rows alike in alpha blur alike; screenshots are full of them.
-            if (y > begin && std::memcmp(line, previous.data(), width) == 0) {
-                std::memcpy(across.row(y), across.row(y - 1), width);
-                continue;
-            }
-            std::memcpy(previous.data(), line, width);
-            rowBlur.blur(across.row(y));
-        }
-    });
-
-    // The grown plane as rows: the margin rows are all 0.
-    const std::vector<std::uint8_t> zeroRow(width, 0);
-    std::vector<const std::uint8_t *> rows(height, zeroRow.data());
-    for (int y = 0; y < sourceHeight; ++y)
-        rows[margin + y] = across.row(y);
-
     QImage image(width, height, QImage::Format_ARGB32);
     if (image.isNull())
         return {};
@@ -119,7 +148,12 @@ Picture apply(const Picture &picture, const Params &params, int threads)
     const int xFrom = std::clamp(ox, 0, width);
     const int xTo = std::clamp(width + ox, 0, width);
     ParallelRows::run(height, threads, [&](int begin, int end) {
-        GaussianAlphaBlur::ColumnBlur columnBlur(kernel, width, rows, std::clamp(begin - oy, 0, height - 1));
+        // This band's shadow rows are begin − oy .. end − oy; the plane rows around them are
+        // blurred horizontally on demand into a ring that holds just the kernel's window.
+        const int firstRow = std::clamp(begin - oy, 0, height - 1);
+        HorizontalRows plane(picture, alphaOf, kernel, width, height, margin);
+        GaussianAlphaBlur::ColumnBlur columnBlur(kernel, width, plane.rows(), firstRow);
+        plane.produceFrom(std::max(firstRow - kernel.radius, 0));
         std::vector<std::uint8_t> shadow(width);
         for (int y = begin; y < end; ++y) {
             QRgb *target = reinterpret_cast<QRgb *>(bits + stride * y);
@@ -127,6 +161,7 @@ Picture apply(const Picture &picture, const Params &params, int threads)
             if (sy < 0 || sy >= height) {
                 std::fill(target, target + width, shadeRgb);
             } else {
+                plane.produceUpTo(std::min(sy + kernel.radius, height - 1));
                 columnBlur.blurRow(sy, shadow.data());
                 std::fill(target, target + xFrom, shadeRgb);
                 for (int x = xFrom; x < xTo; ++x)

@@ -51,7 +51,8 @@ TEST(Compositing, TopReachingOutsideEnlargesTheBase)
     };
     for (const Case &c : cases) {
         QPoint offset(-1, -1);
-        const Picture result = Compositing::compositeOver(base, top, c.position, 255, &offset);
+        Picture result = base;
+        ASSERT_TRUE(Compositing::compositeOver(result, top, c.position, 255, &offset));
         ASSERT_EQ(result.size(), c.size) << c.position.x() << "," << c.position.y();
         EXPECT_EQ(offset, c.baseOffset);
         const QImage &image = result.image();
@@ -66,6 +67,15 @@ TEST(Compositing, TopReachingOutsideEnlargesTheBase)
             }
         }
     }
+}
+
+TEST(Compositing, RefusesAUnionBeyondThePixelLimitAndLeavesTheBase)
+{
+    const Picture base(10, 10, false, qRgb(1, 2, 3));
+    Picture picture = base;
+    EXPECT_FALSE(Compositing::compositeOver(picture, Picture(4, 4), QPoint(2000000000, 2000000000), 255));
+    EXPECT_FALSE(Compositing::compositeOver(picture, Picture(4, 4), QPoint(-100000, 100000), 255));
+    EXPECT_TRUE(picture == base);
 }
 
 TEST(Compositing, FlattenOntoWhite)

@@ -99,3 +99,64 @@ TEST(SoftShadow, RefusesAGrownSizeBeyondThePixelLimit)
     EXPECT_TRUE(SoftShadow::apply(source, {3.0, 3, 3, qRgb(0, 0, 0), 80}).isEmpty());
     Picture::setPixelLimit(limit);
 }
+
+TEST(SoftShadow, MatchesTheBlurredGrownPlaneOnAnyThreadCount)
+{
+    // Runs of equal rows, rows that differ, holes and half-transparent pixels, a key colour,
+    // and offsets either way: the row-by-row shadow must equal blurring the whole grown plane.
+    Picture source(150, 260, true, qRgba(90, 90, 90, 255));
+    for (int y = 0; y < 260; ++y) {
+        QRgb *line = source.row(y);
+        for (int x = 0; x < 150; ++x) {
+            if (y > 200 && (x * 7 + y * 3) % 11 < 4)
+                line[x] = qRgba(9, 9, 9, 0);
+            else if (y > 120 && y < 140 && x > 100)
+                line[x] = qRgba(200, 10, 10, (x * 5) & 255);
+            else if (y % 50 == 7 && x % 13 == 0)
+                line[x] = qRgb(17, 77, 177);
+        }
+    }
+    const SoftShadow::Params cases[] = {
+        {3.0, 3, 3, qRgb(0, 0, 0), 80, qRgb(17, 77, 177)},
+        {10.0, -4, 6, qRgb(0, 0, 0), 50, std::nullopt},
+        {1.0, 1, 1, qRgb(0, 0, 0), 100, qRgb(17, 77, 177)},
+        {2.5, 0, -7, qRgb(30, 0, 0), 20, std::nullopt},
+    };
+    for (const SoftShadow::Params &params : cases) {
+        const int grow = SoftShadow::growth(params.radius, params.offsetX, params.offsetY);
+        const int margin = grow / 2;
+        const int width = 150 + grow;
+        const int height = 260 + grow;
+        AlphaPlane plane(width, height, 0);
+        for (int y = 0; y < 260; ++y) {
+            for (int x = 0; x < 150; ++x) {
+                const QRgb pixel = source.constRow(y)[x];
+                const bool key = params.transparentColour && (pixel & 0xffffffu) == (*params.transparentColour & 0xffffffu);
+                plane.row(y + margin)[x + margin] = key ? 0 : qAlpha(pixel);
+            }
+        }
+        AlphaPlane blurred = plane;
+        GaussianAlphaBlur::blur(blurred, GaussianAlphaBlur::kernel(params.radius), 1);
+        const QRgb shade = SoftShadow::shade(params.intensity, params.colour) & 0xffffffu;
+
+        const Picture one = SoftShadow::apply(source, params, 1);
+        ASSERT_EQ(one.size(), QSize(width, height));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                QRgb expected;
+                if (plane.at(x, y) != 0) {
+                    expected = (source.constRow(y - margin)[x - margin] & 0xffffffu) | (QRgb(plane.at(x, y)) << 24);
+                } else {
+                    const int sx = x - params.offsetX;
+                    const int sy = y - params.offsetY;
+                    const int alpha = sx >= 0 && sy >= 0 && sx < width && sy < height ? blurred.at(sx, sy) : 0;
+                    expected = shade | (QRgb(alpha) << 24);
+                }
+                ASSERT_EQ(one.constRow(y)[x], expected) << "radius " << params.radius << " at " << x << "," << y;
+            }
+        }
+        for (int threads : {2, 3, 7})
+            EXPECT_TRUE(TestSupport::picturesMatch(one, SoftShadow::apply(source, params, threads)))
+                << "radius " << params.radius << ", " << threads << " threads";
+    }
+}
