@@ -355,7 +355,7 @@ void remap(const Picture &picture, AlphaMode mode, bool keepHidden, const std::v
         entries.push_back(channels(c));
     // The transparent entry of Binary mode is never a match for a visible pixel.
     if (transparentIndex >= 0)
-        entries[transparentIndex] = {1 << 20, 1 << 20, 1 << 20, 1 << 20};
+        entries[transparentIndex] = {1 << 12, 1 << 12, 1 << 12, 1 << 12};
     const NearestSearch<int> search(entries);
 
     constexpr int cacheBits = 14;
@@ -394,7 +394,7 @@ void remapDithered(const Picture &picture, AlphaMode mode, bool keepHidden, cons
     for (QRgb c : palette)
         entries.push_back(channels(c));
     if (transparentIndex >= 0)
-        entries[transparentIndex] = {1 << 20, 1 << 20, 1 << 20, 1 << 20};
+        entries[transparentIndex] = {1 << 12, 1 << 12, 1 << 12, 1 << 12};
     const NearestSearch<int> search(entries);
 
     const int width = picture.width();
