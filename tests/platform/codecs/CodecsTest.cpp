@@ -32,7 +32,7 @@ QStringList folderEntries(const QString &path)
 }
 
 // The formats we can both write and read back.
-const FileType writableTypes[] = {FileType::Bmp};
+const FileType writableTypes[] = {FileType::Bmp, FileType::Png};
 
 } // namespace
 

@@ -52,7 +52,7 @@ TEST_P(LargePicture, TallCaptureSurvivesWriteAndRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(OurFormats, LargePicture,
-                         ::testing::Values(LargeCase{FileType::Bmp, 0}),
+                         ::testing::Values(LargeCase{FileType::Bmp, 0}, LargeCase{FileType::Png, 0}),
                          [](const ::testing::TestParamInfo<LargeCase> &info) {
                              return Codecs::formatName(info.param.type).remove(QLatin1Char(' ')).toStdString();
                          });

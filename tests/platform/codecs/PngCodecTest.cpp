@@ -2,6 +2,7 @@
 #include "platform/codecs/Codecs.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -46,6 +47,12 @@ Picture fewColours(int width, int height, int colours, bool withAlpha)
         }
     }
     return picture;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 Picture roundTrip(const Picture &picture, const FormatParams &params, FormatParams *readParams = nullptr)
@@ -157,14 +164,14 @@ TEST_F(PngTools, ImageMagickReadsOurFilesWithTheSamePixels)
         const Picture picture = patternPicture(97, 45, c.alpha);
         Result<QByteArray> bytes = Codecs::encode(picture, pngParams(c.bits, c.samples));
         ASSERT_TRUE(bytes.ok());
-        ASSERT_TRUE(ReferenceTools::writeBytes(path(c.name), *bytes));
-        const Picture theirs = ReferenceTools::magickDecode(path(c.name));
-        ASSERT_FALSE(theirs.isEmpty()) << c.name;
+        ASSERT_TRUE(writeBytes(path(c.name), *bytes));
+        const Result<Picture> theirs = ReferenceTools::magickDecode(path(c.name));
+        ASSERT_TRUE(theirs.ok()) << c.name << ": " << qPrintable(theirs.error().message);
         Result<LoadedPicture> ours = Codecs::read(*bytes);
         ASSERT_TRUE(ours.ok()) << c.name;
-        EXPECT_TRUE(picturesMatch(theirs, ours->picture)) << c.name;
+        EXPECT_TRUE(picturesMatch(*theirs, ours->picture)) << c.name;
         if (c.samples == 3 || c.samples == 4) {
-            EXPECT_TRUE(picturesMatch(picture, theirs)) << c.name;
+            EXPECT_TRUE(picturesMatch(picture, *theirs)) << c.name;
         }
     }
 }
@@ -196,22 +203,22 @@ TEST_F(PngTools, DecodesImageMagickVariantsLikeImageMagick)
     };
     const Picture opaque = patternPicture(61, 37);
     const Picture translucent = patternPicture(61, 37, true);
-    ASSERT_TRUE(ReferenceTools::writeBytes(path("opaque.png"), *Codecs::encode(opaque, pngParams(8, 3))));
-    ASSERT_TRUE(ReferenceTools::writeBytes(path("alpha.png"), *Codecs::encode(translucent, pngParams(8, 3))));
+    ASSERT_TRUE(writeBytes(path("opaque.png"), *Codecs::encode(opaque, pngParams(8, 3))));
+    ASSERT_TRUE(writeBytes(path("alpha.png"), *Codecs::encode(translucent, pngParams(8, 3))));
     for (const Variant &v : variants) {
         QStringList arguments{path(v.alphaSource ? "alpha.png" : "opaque.png")};
         arguments << v.options;
         const QString prefix = v.output.section(':', 0, 0);
         const QString file = path(v.output.section(':', 1));
         arguments << prefix + QLatin1Char(':') + file;
-        const ReferenceTools::Output made = ReferenceTools::convert(arguments);
-        ASSERT_TRUE(made.ok) << v.name << ": " << qPrintable(made.errors);
+        const Status made = ReferenceTools::convert(arguments);
+        ASSERT_TRUE(made.ok()) << v.name << ": " << qPrintable(made.error().message);
 
         Result<LoadedPicture> ours = Codecs::readFile(file);
         ASSERT_TRUE(ours.ok()) << v.name << ": " << qPrintable(ours.error().message);
-        const Picture theirs = ReferenceTools::magickDecode(file);
-        ASSERT_FALSE(theirs.isEmpty()) << v.name;
-        EXPECT_TRUE(picturesMatch(theirs, ours->picture, v.tolerance)) << v.name;
+        const Result<Picture> theirs = ReferenceTools::magickDecode(file);
+        ASSERT_TRUE(theirs.ok()) << v.name << ": " << qPrintable(theirs.error().message);
+        EXPECT_TRUE(picturesMatch(*theirs, ours->picture, v.tolerance)) << v.name;
         EXPECT_EQ(ours->picture.hasAlpha(), v.alpha) << v.name;
         EXPECT_EQ(ours->params.bitsPerSample, v.bits) << v.name;
         EXPECT_EQ(ours->params.samplesPerPixel, v.samples) << v.name;
@@ -220,10 +227,10 @@ TEST_F(PngTools, DecodesImageMagickVariantsLikeImageMagick)
 
 TEST_F(PngTools, ReadsResolutionFromPhysChunk)
 {
-    ASSERT_TRUE(ReferenceTools::writeBytes(path("src.png"), *Codecs::encode(patternPicture(8, 8), pngParams(8, 3))));
+    ASSERT_TRUE(writeBytes(path("src.png"), *Codecs::encode(patternPicture(8, 8), pngParams(8, 3))));
     ASSERT_TRUE(ReferenceTools::convert({path("src.png"), "-units", "PixelsPerInch", "-density", "300x150",
                                          path("dense.png")})
-                    .ok);
+                    .ok());
     Result<LoadedPicture> loaded = Codecs::readFile(path("dense.png"));
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(loaded->picture.dpiX(), 300);
@@ -317,7 +324,9 @@ TEST(PngCodec, RefusesPicturesAboveThePixelLimitBeforeReading)
     EXPECT_TRUE(Codecs::read(small).ok());
 }
 
-TEST(PngCodec, HandlesTallPictures)
+// True colour at this size is covered with the other formats in LargePictureTest; this is the
+// palette writer's turn, whose quantiser sees 125 million pixels.
+TEST(PngCodec, PaletteHandlesTallPictures)
 {
     Picture tall(1920, 65535);
     for (int y = 0; y < tall.height(); ++y) {
@@ -327,16 +336,12 @@ TEST(PngCodec, HandlesTallPictures)
             line[x] = band;
         line[y % 1920] = qRgb(0, 0, 0);
     }
-    for (const int samples : {3, 1}) {
-        Result<QByteArray> bytes = Codecs::encode(tall, pngParams(8, samples));
-        ASSERT_TRUE(bytes.ok()) << qPrintable(bytes.error().message);
-        Result<LoadedPicture> back = Codecs::read(*bytes);
-        ASSERT_TRUE(back.ok()) << qPrintable(back.error().message);
-        EXPECT_EQ(back->picture.size(), tall.size());
-        if (samples == 3) {
-            EXPECT_TRUE(picturesMatch(tall, back->picture));
-        }
-    }
+    Result<QByteArray> bytes = Codecs::encode(tall, pngParams(8, 1));
+    ASSERT_TRUE(bytes.ok()) << qPrintable(bytes.error().message);
+    Result<LoadedPicture> back = Codecs::read(*bytes);
+    ASSERT_TRUE(back.ok()) << qPrintable(back.error().message);
+    ASSERT_EQ(back->picture.size(), tall.size());
+    EXPECT_GT(TestSupport::psnr(tall, back->picture), 30.0);
 }
 
 TEST(PngCodec, DescribesColourModel)
