@@ -1,0 +1,191 @@
+#include "editor/PictureSnapshot.h"
+
+#include <zstd.h>
+
+#include <algorithm>
+#include <cstring>
+
+// Raw or compressed rows of one strip. The raw bytes are written once, before the strip is
+// shared; afterwards the packer may swap them for their compressed form under the mutex.
+class SnapshotStrip {
+public:
+    explicit SnapshotStrip(QByteArray raw) : m_rawSize(raw.size()), m_raw(std::move(raw)) {}
+
+    void copyTo(uchar *destination) const
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_raw.isEmpty()) {
+            std::memcpy(destination, m_raw.constData(), std::size_t(m_rawSize));
+            return;
+        }
+        const std::size_t n = ZSTD_decompress(destination, std::size_t(m_rawSize), m_packed.constData(),
+                                              std::size_t(m_packed.size()));
+        // Our own frames never fail to decode; should memory be damaged, grey beats garbage.
+        if (ZSTD_isError(n) || n != std::size_t(m_rawSize))
+            std::memset(destination, 0x80, std::size_t(m_rawSize));
+    }
+
+    std::size_t heldBytes() const
+    {
+        std::lock_guard lock(m_mutex);
+        return std::size_t(m_raw.size() + m_packed.size());
+    }
+
+    // Runs on the packer's thread. The raw bytes are only read here, and replaced under the lock.
+    void pack()
+    {
+        QByteArray raw;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_raw.isEmpty())
+                return;
+            raw = m_raw; // shares the bytes; nobody writes them any more
+        }
+        QByteArray packed(int(ZSTD_compressBound(std::size_t(raw.size()))), Qt::Uninitialized);
+        const std::size_t n = ZSTD_compress(packed.data(), std::size_t(packed.size()), raw.constData(),
+                                            std::size_t(raw.size()), 1);
+        // Keep the raw rows when compressing does not pay (noise, photographs at full entropy).
+        if (ZSTD_isError(n) || n >= std::size_t(raw.size()) * 9 / 10)
+            return;
+        packed.truncate(int(n));
+        packed.squeeze();
+        std::lock_guard lock(m_mutex);
+        m_packed = std::move(packed);
+        m_raw = QByteArray();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    int m_rawSize = 0;
+    QByteArray m_raw;
+    QByteArray m_packed;
+};
+
+namespace {
+
+// About 256 KiB a strip: small enough that a selection-sized edit copies little, large enough
+// that the compressor finds long matches and the bookkeeping stays negligible.
+int stripRowsFor(int width)
+{
+    return std::max(1, (256 * 1024) / std::max(1, width * 4));
+}
+
+} // namespace
+
+bool PictureSnapshot::sameGeometry(const Picture &picture) const
+{
+    return !m_strips.empty() && m_size == picture.size() && m_format == picture.image().format();
+}
+
+PictureSnapshot PictureSnapshot::take(const Picture &picture, const PictureSnapshot *base, const QRegion &changed,
+                                      StripPacker *packer)
+{
+    PictureSnapshot snapshot;
+    snapshot.m_size = picture.size();
+    snapshot.m_dpiX = picture.dpiX();
+    snapshot.m_dpiY = picture.dpiY();
+    if (picture.isEmpty())
+        return snapshot;
+    const QImage &image = picture.image();
+    snapshot.m_format = image.format();
+    snapshot.m_stripRows = stripRowsFor(picture.width());
+    const bool reuse = base && base->sameGeometry(picture) && base->m_stripRows == snapshot.m_stripRows;
+    const int rowBytes = int(image.bytesPerLine());
+    for (int y = 0; y < picture.height(); y += snapshot.m_stripRows) {
+        const int rows = std::min(snapshot.m_stripRows, picture.height() - y);
+        const std::size_t index = snapshot.m_strips.size();
+        const QRect band(0, y, picture.width(), rows);
+        if (reuse && !changed.intersects(band)) {
+            snapshot.m_strips.push_back(base->m_strips[index]);
+            continue;
+        }
+        QByteArray raw(reinterpret_cast<const char *>(image.constScanLine(y)), rowBytes * rows);
+        auto strip = std::make_shared<SnapshotStrip>(std::move(raw));
+        if (packer)
+            packer->enqueue(strip);
+        snapshot.m_strips.push_back(std::move(strip));
+    }
+    return snapshot;
+}
+
+Picture PictureSnapshot::restore() const
+{
+    if (m_strips.empty()) {
+        Picture empty;
+        empty.setDpi(m_dpiX, m_dpiY);
+        return empty;
+    }
+    QImage image(m_size, m_format);
+    if (image.isNull())
+        return Picture();
+    for (std::size_t i = 0; i < m_strips.size(); ++i)
+        m_strips[i]->copyTo(image.scanLine(int(i) * m_stripRows));
+    return Picture(image, m_dpiX, m_dpiY);
+}
+
+void PictureSnapshot::collectStrips(std::unordered_set<const SnapshotStrip *> &strips) const
+{
+    for (const auto &strip : m_strips)
+        strips.insert(strip.get());
+}
+
+std::size_t PictureSnapshot::bytesHeld(const std::unordered_set<const SnapshotStrip *> &strips)
+{
+    std::size_t total = 0;
+    for (const SnapshotStrip *strip : strips)
+        total += strip->heldBytes();
+    return total;
+}
+
+StripPacker::~StripPacker()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_queue.clear();
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void StripPacker::enqueue(const std::shared_ptr<SnapshotStrip> &strip)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(strip);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+    }
+    m_wake.notify_one();
+}
+
+void StripPacker::waitUntilIdle()
+{
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+}
+
+void StripPacker::run()
+{
+    for (;;) {
+        std::shared_ptr<SnapshotStrip> strip;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_stop)
+                return;
+            strip = m_queue.front().lock();
+            m_queue.pop_front();
+            m_busy = true;
+        }
+        if (strip)
+            strip->pack();
+        {
+            std::lock_guard lock(m_mutex);
+            m_busy = false;
+            if (m_queue.empty())
+                m_idle.notify_all();
+        }
+    }
+}

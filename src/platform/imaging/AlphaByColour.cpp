@@ -1,0 +1,48 @@
+#include "platform/imaging/AlphaByColour.h"
+
+#include <algorithm>
+
+namespace Imaging {
+
+void setAlphaForColourRange(Picture &picture, const QRegion &area, QRgb from, QRgb to, int alpha)
+{
+    if (picture.isEmpty())
+        return;
+    picture.addAlphaPlane();
+    const int rLow = std::min(qRed(from), qRed(to)), rHigh = std::max(qRed(from), qRed(to));
+    const int gLow = std::min(qGreen(from), qGreen(to)), gHigh = std::max(qGreen(from), qGreen(to));
+    const int bLow = std::min(qBlue(from), qBlue(to)), bHigh = std::max(qBlue(from), qBlue(to));
+    const QRgb alphaBits = QRgb(std::clamp(alpha, 0, 255)) << 24;
+    for (const QRect &rect : area.intersected(picture.rect())) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            QRgb *p = picture.row(y);
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QRgb v = p[x];
+                if (qRed(v) >= rLow && qRed(v) <= rHigh && qGreen(v) >= gLow && qGreen(v) <= gHigh
+                    && qBlue(v) >= bLow && qBlue(v) <= bHigh)
+                    p[x] = (v & 0x00ffffffu) | alphaBits;
+            }
+        }
+    }
+}
+
+void clearAlphaWhereReferenceIs(Picture &picture, const QImage &reference, QRgb key)
+{
+    if (picture.isEmpty() || reference.size() != picture.size())
+        return;
+    const QImage ref = reference.format() == QImage::Format_RGB32 || reference.format() == QImage::Format_ARGB32
+                           ? reference
+                           : reference.convertToFormat(QImage::Format_RGB32);
+    picture.addAlphaPlane();
+    const QRgb keyColour = key & 0x00ffffffu;
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb *r = reinterpret_cast<const QRgb *>(ref.constScanLine(y));
+        QRgb *p = picture.row(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            if ((r[x] & 0x00ffffffu) == keyColour)
+                p[x] &= 0x00ffffffu;
+        }
+    }
+}
+
+} // namespace Imaging
