@@ -1,16 +1,34 @@
-#include <QApplication>
-#include <QLabel>
+#include "app/QuorbelApplication.h"
+#include "app/SingleInstance.h"
+#include "app/TMainPanel.h"
+#include "app/TerminationSignals.h"
+
+#include <QSessionManager>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorbel Capture"));
+    QuorbelApplication app(argc, argv);
 
-    // The capture panel is not built yet; this window stands in for it.
-    QLabel placeholder(QStringLiteral("Quorbel Capture"));
-    placeholder.setWindowTitle(QStringLiteral("Quorbel Capture"));
-    placeholder.setAlignment(Qt::AlignCenter);
-    placeholder.resize(320, 120);
-    placeholder.show();
+    // One copy per user: a later start wakes the running copy and ends without a window.
+    SingleInstance instance(SingleInstance::defaultRuntimeFolder());
+    if (instance.start() == SingleInstance::Outcome::AlreadyRunning) {
+        SingleInstance::sendToRunningInstance(instance.socketPath(), wakeUpMessage());
+        return 0;
+    }
+
+    TerminationSignals terminationSignals;
+
+    TMainPanel panel({ProgramFolder(), GetAppDataFolder(),
+                      QuorbelApplication::silentSwitchGiven(QCoreApplication::arguments())});
+    QObject::connect(&instance, &SingleInstance::messageReceived, &panel, &TMainPanel::WakeUp);
+    // The session manager asks for a save before the session ends; the desktop may then simply
+    // kill us, so the settings must be on disk now.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &panel,
+                     [&panel](QSessionManager &) { panel.EndSessionSave(); });
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &panel, [&panel](int) {
+        panel.EndSessionSave();
+        QCoreApplication::quit();
+    });
+
     return app.exec();
 }

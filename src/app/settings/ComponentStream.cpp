@@ -166,7 +166,8 @@ public:
     {
         const QByteArray utf8 = value.toUtf8();
         const qsizetype units = value.size();
-        if (utf8.size() < 2 * units) {
+        // A lone surrogate has no UTF-8 form; UTF-16 keeps such text exactly as it was read.
+        if (utf8.size() < 2 * units && value.isValidUtf16()) {
             if (isAscii(utf8)) {
                 if (utf8.size() <= 255) {
                     byte(TagString);
