@@ -256,6 +256,15 @@ Result<Dib> decode(QByteArrayView dib, std::int64_t pixelOffset, Purpose purpose
     const Channel alpha(h.masks[3]);
     const bool withAlpha = h.bitCount >= 16 && alpha.mask != 0;
 
+    // Uncompressed pixels must all be there before anything is allocated.
+    const std::int64_t stride = ((h.width * h.bitCount + 31) / 32) * 4;
+    const bool rle = h.compression == Rle8 || h.compression == Rle4;
+    if (!rle) {
+        const std::int64_t rowBytes = (h.width * h.bitCount + 7) / 8;
+        if (dib.size() - pixelStart < stride * (h.height - 1) + rowBytes)
+            return error("bitmap pixel data is truncated");
+    }
+
     Dib result;
     result.header = h;
     result.image = QImage(int(h.width), int(h.height), withAlpha || purpose == Purpose::Icon
@@ -272,10 +281,9 @@ Result<Dib> decode(QByteArrayView dib, std::int64_t pixelOffset, Purpose purpose
 
     Reader in(dib);
     in.seek(pixelStart);
-    const std::int64_t stride = ((h.width * h.bitCount + 31) / 32) * 4;
     std::int64_t colourBytes = 0;
 
-    if (h.compression == Rle8 || h.compression == Rle4) {
+    if (rle) {
         std::vector<std::uint8_t> indices(std::size_t(h.width * h.height), 0);
         if (Status status = decodeRle(in, h, indices); !status.ok())
             return status.error();
@@ -287,10 +295,6 @@ Result<Dib> decode(QByteArrayView dib, std::int64_t pixelOffset, Purpose purpose
         }
         colourBytes = in.position() - pixelStart;
     } else {
-        const std::int64_t rowBytes = (h.width * h.bitCount + 7) / 8;
-        const std::int64_t needed = stride * (h.height - 1) + rowBytes;
-        if (in.remaining() < needed)
-            return error("bitmap pixel data is truncated");
         const auto *base = reinterpret_cast<const std::uint8_t *>(dib.data()) + pixelStart;
         const bool standard32 = h.bitCount == 32 && h.masks[0] == 0xff0000 && h.masks[1] == 0xff00
                                 && h.masks[2] == 0xff && (h.masks[3] == 0 || h.masks[3] == 0xff000000u);

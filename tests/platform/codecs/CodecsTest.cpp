@@ -32,7 +32,7 @@ QStringList folderEntries(const QString &path)
 }
 
 // The formats we can both write and read back.
-const FileType writableTypes[] = {FileType::Bmp, FileType::Png};
+const FileType writableTypes[] = {FileType::Bmp, FileType::Png, FileType::Pcx, FileType::Ppm, FileType::Tga};
 
 } // namespace
 

@@ -45,14 +45,20 @@ TEST_P(LargePicture, TallCaptureSurvivesWriteAndRead)
     ASSERT_TRUE(loaded.ok()) << qPrintable(loaded.error().message);
     EXPECT_EQ(loaded->params.fileType, c.type);
     ASSERT_EQ(loaded->picture.size(), picture.size());
-    if (c.minimumPsnr == 0)
-        EXPECT_TRUE(TestSupport::picturesMatch(picture, loaded->picture));
-    else
+    if (c.minimumPsnr == 0) {
+        // Plain equality first: it is much faster than the diagnostic comparison.
+        if (!(loaded->picture == picture)) {
+            EXPECT_TRUE(TestSupport::picturesMatch(picture, loaded->picture));
+        }
+    } else {
         EXPECT_GE(TestSupport::psnr(picture, loaded->picture), c.minimumPsnr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OurFormats, LargePicture,
-                         ::testing::Values(LargeCase{FileType::Bmp, 0}, LargeCase{FileType::Png, 0}),
+                         ::testing::Values(LargeCase{FileType::Bmp, 0}, LargeCase{FileType::Png, 0},
+                                           LargeCase{FileType::Pcx, 0}, LargeCase{FileType::Ppm, 0},
+                                           LargeCase{FileType::Tga, 0}),
                          [](const ::testing::TestParamInfo<LargeCase> &info) {
                              return Codecs::formatName(info.param.type).remove(QLatin1Char(' ')).toStdString();
                          });

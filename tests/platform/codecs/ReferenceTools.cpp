@@ -1,5 +1,7 @@
 #include "ReferenceTools.h"
 
+#include "support/TestSupport.h"
+
 #include <QImage>
 #include <QProcess>
 
@@ -100,7 +102,8 @@ Result<Picture> parseNetpbm(const QByteArray &bytes)
 Result<Picture> magickDecode(const QString &path, int frame)
 {
     Result<QByteArray> out = run(QStringLiteral("convert"),
-                                 {QStringLiteral("%1[%2]").arg(path).arg(frame), QStringLiteral("-depth"),
+                                 {QStringLiteral("%1[%2]").arg(path).arg(frame), QStringLiteral("-auto-orient"),
+                                  QStringLiteral("-depth"),
                                   QStringLiteral("8"), QStringLiteral("pam:-")});
     if (!out.ok())
         return out.error();
@@ -110,6 +113,26 @@ Result<Picture> magickDecode(const QString &path, int frame)
 bool savePng(const Picture &picture, const QString &path)
 {
     return picture.image().save(path, "PNG");
+}
+
+::testing::AssertionResult decodesLikeMagick(const QString &path, LoadedPicture &ours, int frame, int tolerance)
+{
+    Result<Picture> reference = magickDecode(path, frame);
+    if (!reference.ok())
+        return ::testing::AssertionFailure() << "ImageMagick: " << qPrintable(reference.error().message);
+    Result<LoadedPicture> loaded = Codecs::readFile(path);
+    if (!loaded.ok())
+        return ::testing::AssertionFailure() << "our reader: " << qPrintable(loaded.error().message);
+    ours = *loaded;
+    return TestSupport::picturesMatch(*reference, ours.picture, tolerance);
+}
+
+::testing::AssertionResult magickWrite(const QString &source, const QStringList &options, const QString &output)
+{
+    Status status = convert(QStringList{source} + options + QStringList{output});
+    if (!status.ok())
+        return ::testing::AssertionFailure() << qPrintable(status.error().message);
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace ReferenceTools

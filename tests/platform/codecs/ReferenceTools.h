@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/codecs/Codecs.h"
 #include "platform/picture/Picture.h"
 #include "platform/picture/Result.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 // Independent decoders and encoders that our codecs are checked against: ImageMagick, libtiff's
 // tools and OpenJPEG's tools, always started with argument lists.
@@ -18,7 +21,9 @@ Result<QByteArray> run(const QString &program, const QStringList &arguments);
 Status convert(const QStringList &arguments);
 
 // One frame of a file as ImageMagick decodes it, 8 bits per channel; the picture has an alpha
-// plane when ImageMagick reports one.
+// plane when ImageMagick reports one. Pixels are put in the orientation the file declares:
+// ImageMagick 6 keeps TGA rows in stored order and only records the origin, so bottom-up files
+// would otherwise come out upside down.
 Result<Picture> magickDecode(const QString &path, int frame = 0);
 
 // Pixels of a PAM (P7) or binary PPM/PGM stream with 8-bit samples.
@@ -26,5 +31,13 @@ Result<Picture> parseNetpbm(const QByteArray &bytes);
 
 // Writes a picture as PNG with Qt's own writer (alpha kept), as a source for the tools.
 bool savePng(const Picture &picture, const QString &path);
+
+// Reads a file with our readers and with ImageMagick (the given frame) and compares the pixels;
+// our result is left in `ours` for further checks.
+::testing::AssertionResult decodesLikeMagick(const QString &path, LoadedPicture &ours, int frame = 0,
+                                             int tolerance = 0);
+
+// Creates `output` from `source` with ImageMagick: convert <source> <options...> <output>.
+::testing::AssertionResult magickWrite(const QString &source, const QStringList &options, const QString &output);
 
 } // namespace ReferenceTools
