@@ -1,8 +1,7 @@
 #include "platform/codecs/PcxCodec.h"
 
 #include "platform/codecs/CodecIo.h"
-
-#include <QHash>
+#include "platform/imaging/ColorQuantizer.h"
 
 #include <algorithm>
 #include <array>
@@ -153,26 +152,6 @@ void encodeRun(QByteArray &out, const std::uint8_t *line, int count)
     }
 }
 
-// Colours of the picture when there are at most 256 of them; empty otherwise.
-std::vector<QRgb> exactPalette(const Picture &picture)
-{
-    QHash<QRgb, int> seen;
-    std::vector<QRgb> colours;
-    for (int y = 0; y < picture.height(); ++y) {
-        const QRgb *line = picture.constRow(y);
-        for (int x = 0; x < picture.width(); ++x) {
-            const QRgb c = line[x] | 0xff000000u;
-            if (!seen.contains(c)) {
-                if (colours.size() == 256)
-                    return {};
-                seen.insert(c, int(colours.size()));
-                colours.push_back(c);
-            }
-        }
-    }
-    return colours;
-}
-
 } // namespace
 
 bool sniff(QByteArrayView bytes)
@@ -285,13 +264,16 @@ Result<QByteArray> encode(const Picture &picture, const FormatParams &params)
     if (picture.width() > 65536 || picture.height() > 65536)
         return Error{QStringLiteral("picture is too large for a PCX file (at most 65536 × 65536)")};
 
-    // 24-bit RGB in three planes; a 256-colour palette when the parameters ask for 8 bits in one
-    // sample and the picture has no more than 256 colours. PCX has no standard alpha channel, so
+    // 24-bit RGB in three planes, or one plane of 8-bit indices into a palette of 2^n colours
+    // when the parameters ask for n bits in one sample. PCX has no standard alpha channel, so
     // the alpha plane is dropped and the colours kept.
-    std::vector<QRgb> colours;
-    if (params.bitsPerSample == 8 && params.samplesPerPixel == 1)
-        colours = exactPalette(picture);
-    const bool paletted = !colours.empty();
+    ColorQuantizer::IndexedPicture indexed;
+    if (params.samplesPerPixel == 1) {
+        ColorQuantizer::Options options;
+        options.maxColours = 1 << std::clamp(params.bitsPerSample, 1, 8);
+        indexed = ColorQuantizer::quantize(picture, options);
+    }
+    const bool paletted = !indexed.palette.empty();
     const int width = picture.width();
     const int bytesPerLine = width + (width & 1);
     const int planes = paletted ? 1 : 3;
@@ -317,17 +299,13 @@ Result<QByteArray> encode(const Picture &picture, const FormatParams &params)
     w.zeros(HeaderSize - 70);
 
     std::vector<std::uint8_t> line(static_cast<std::size_t>(bytesPerLine), 0);
-    QHash<QRgb, int> indexOf;
-    for (int i = 0; i < int(colours.size()); ++i)
-        indexOf.insert(colours[std::size_t(i)], i);
     for (int y = 0; y < picture.height(); ++y) {
-        const QRgb *src = picture.constRow(y);
         if (paletted) {
-            for (int x = 0; x < width; ++x)
-                line[std::size_t(x)] = std::uint8_t(indexOf.value(src[x] | 0xff000000u));
+            std::copy_n(indexed.row(y), width, line.begin());
             encodeRun(out, line.data(), bytesPerLine);
             continue;
         }
+        const QRgb *src = picture.constRow(y);
         for (int channel = 0; channel < 3; ++channel) {
             const int shift = 16 - 8 * channel;
             for (int x = 0; x < width; ++x)
@@ -338,7 +316,7 @@ Result<QByteArray> encode(const Picture &picture, const FormatParams &params)
     if (paletted) {
         w.u8(PaletteMarker);
         for (int i = 0; i < 256; ++i) {
-            const QRgb c = i < int(colours.size()) ? colours[std::size_t(i)] : 0;
+            const QRgb c = i < int(indexed.palette.size()) ? indexed.palette[std::size_t(i)] : 0;
             w.u8(std::uint32_t(qRed(c)));
             w.u8(std::uint32_t(qGreen(c)));
             w.u8(std::uint32_t(qBlue(c)));

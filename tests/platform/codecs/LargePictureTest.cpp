@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 // A long scrolling capture: 1920 × 65535, every row different, so a reader that loses or
@@ -53,6 +55,29 @@ TEST_P(LargePicture, TallCaptureSurvivesWriteAndRead)
     } else {
         EXPECT_GE(TestSupport::psnr(picture, loaded->picture), c.minimumPsnr);
     }
+}
+
+// Icons have no writer: the tall capture goes into one as a 24-bit bitmap with its AND mask.
+TEST(LargePicture, TallIconImageIsRead)
+{
+    const Picture &picture = tallCapture();
+    Result<QByteArray> bmp = Codecs::encode(picture, FormatParams{FileType::Bmp});
+    ASSERT_TRUE(bmp.ok());
+    QByteArray dib = bmp->mid(14);
+    const std::int32_t doubled = picture.height() * 2;
+    std::memcpy(dib.data() + 8, &doubled, 4);
+    dib.append(QByteArray(qsizetype(picture.width() / 8) * picture.height(), '\0'));
+    QByteArray ico = QByteArray::fromHex("000001000100 0000 0000 0100 1800");
+    const std::uint32_t size = std::uint32_t(dib.size());
+    const std::uint32_t offset = 22;
+    ico.append(reinterpret_cast<const char *>(&size), 4).append(reinterpret_cast<const char *>(&offset), 4);
+    ico.append(dib);
+    dib.clear();
+    Result<LoadedPicture> loaded = Codecs::read(ico);
+    ASSERT_TRUE(loaded.ok()) << qPrintable(loaded.error().message);
+    EXPECT_EQ(loaded->params.fileType, FileType::Ico);
+    EXPECT_FALSE(loaded->picture.hasAlpha());
+    EXPECT_TRUE(loaded->picture == picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(OurFormats, LargePicture,

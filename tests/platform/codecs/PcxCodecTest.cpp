@@ -4,6 +4,7 @@
 #include "ReferenceTools.h"
 #include "support/TestSupport.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -48,12 +49,13 @@ TEST(PcxCodec, RoundTripIsExact)
     EXPECT_TRUE(loaded->picture == picture);
 }
 
-TEST(PcxCodec, FewColoursAsked256WritesAPalette)
+TEST(PcxCodec, PaletteParametersWriteOnePlaneOfIndices)
 {
+    // Few colours, some of whose index bytes need escaping as runs: kept exactly.
     Picture picture(40, 6);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
-            picture.row(y)[x] = qRgb((x * 37) % 200, y * 40, 0xc7); // index bytes >= 0xc0 need escaping
+            picture.row(y)[x] = qRgb((x * 37) % 200, y * 40, 0xc7);
     FormatParams params;
     params.bitsPerSample = 8;
     params.samplesPerPixel = 1;
@@ -66,10 +68,19 @@ TEST(PcxCodec, FewColoursAsked256WritesAPalette)
     EXPECT_EQ(loaded->params.samplesPerPixel, 1);
     EXPECT_TRUE(loaded->picture == picture);
 
-    // Too many colours for an exact palette: 24-bit instead, still exact.
-    Result<QByteArray> rich = PcxCodec::encode(TestSupport::patternPicture(64, 64), params);
-    ASSERT_TRUE(rich.ok());
-    EXPECT_EQ(rich->at(65), 3);
+    // Many colours: reduced to the palette size asked for.
+    const Picture rich = TestSupport::patternPicture(64, 64);
+    params.bitsPerSample = 4;
+    Result<QByteArray> reduced = PcxCodec::encode(rich, params);
+    ASSERT_TRUE(reduced.ok());
+    Result<LoadedPicture> back = Codecs::read(*reduced);
+    ASSERT_TRUE(back.ok());
+    QSet<QRgb> colours;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            colours.insert(back->picture.constRow(y)[x]);
+    EXPECT_LE(colours.size(), 16);
+    EXPECT_GT(TestSupport::psnr(rich, back->picture), 20.0);
 }
 
 TEST(PcxCodec, HandMadeVariantsDecode)
