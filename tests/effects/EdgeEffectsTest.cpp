@@ -1,5 +1,6 @@
 #include "effects/EdgeEffects.h"
 #include "effects/Watermark.h"
+#include "platform/codecs/Codecs.h"
 #include "platform/imaging/GaussianAlphaBlur.h"
 
 #include "Golden.h"
@@ -7,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -304,22 +303,22 @@ TEST(ApplyEdgeEffects, WatermarkGoesOverTheShadowedCanvas)
 TEST(ApplyEdgeEffects, WatermarkFromAFile)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("mark.png"));
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(qRgba(0, 0, 255, 255));
-    ASSERT_TRUE(image.save(path, "PNG"));
-
     EdgeEffectParams params = watermarkParams(0, 0, 0, 10);
-    params.watermarkFile = dir.filePath(QStringLiteral("missing.png"));
+    params.watermarkFile = dir.filePath(QStringLiteral("missing.bmp"));
     Picture picture(20, 20, false, qRgb(255, 255, 255));
     ASSERT_TRUE(ApplyEdgeEffects(picture, params).ok());
     EXPECT_EQ(at(picture, 0, 0), White);
 
-    if (Watermark::load(path).isEmpty())
-        GTEST_SKIP() << "our PNG reader is not there yet";
+    // Written and read by our own codecs, as the program does.
+    const QString path = dir.filePath(QStringLiteral("mark.bmp"));
+    FormatParams format;
+    format.fileType = FileType::Bmp;
+    if (!Codecs::writeFile(path, Picture(4, 4, false, qRgb(0, 0, 255)), format).ok())
+        GTEST_SKIP() << "no BMP writer yet";
     params.watermarkFile = path;
     ASSERT_TRUE(ApplyEdgeEffects(picture, params).ok());
     EXPECT_EQ(at(picture, 0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(at(picture, 3, 3), qRgb(0, 0, 255));
     EXPECT_EQ(at(picture, 4, 4), White);
 }
 
