@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/settings/TFontStyles.h"
+#include "effects/CaptionBar.h"
+#include "platform/picture/Picture.h"
+
+#include <QDateTime>
+#include <QString>
+
+class QWidget;
+class TProgramSettings;
+struct PanelState;
+
+// The caption text's font as the settings store it: a name, a size in points and styles.
+struct CaptionFontChoice {
+    QString name;
+    int size = 16;
+    TFontStyles styles;
+};
+QFont captionFont(const CaptionFontChoice &choice, int dpi);
+// " Arial , 16 , 粗体": name, size, then bold, italic, underline and strikethrough as set.
+QString fontDescription(const CaptionFontChoice &choice);
+
+// The bar's look from the settings: font, colours, alignment, border, top or bottom.
+CaptionBarStyle captionBarStyle(const TProgramSettings &settings, int dpi);
+
+// Asks for the caption of the capture under way and keeps the answer in
+// panel.pendingCaption: empty when cancelled (or when captions are off and not forced), "~"
+// for an empty text confirmed. With ownTaskbarButton the dialog is a window of its own on the
+// taskbar; `anchor` is the window whose monitor it centres on.
+void AskCaptionText(PanelState &panel, TProgramSettings &settings, bool ownTaskbarButton, bool forced,
+                    QWidget *anchor);
+
+// Adds the caption bar for panel.pendingCaption when captions are on or `forced`: the
+// information line the settings ask for, with the current date and time, and the text ("~"
+// stands for no text, and is cleared). The picture becomes 24-bit.
+void ApplyCaptionBar(Picture &bitmap, bool forced, const TProgramSettings &settings, PanelState &panel);
+// The same at a given moment and screen resolution, for tests.
+void ApplyCaptionBar(Picture &bitmap, bool forced, const TProgramSettings &settings, PanelState &panel,
+                     const QDateTime &now, int dpi);

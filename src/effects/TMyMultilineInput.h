@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class TProgramSettings;
+
+// Asks for the caption text of a capture: a multi-line box, "添加题注" (add caption), "取消"
+// (cancel) and "选项" (options, the caption settings).
+class TMyMultilineInput : public QDialog {
+    Q_OBJECT
+
+public:
+    // `anchor` is the window whose monitor the dialog centres on.
+    TMyMultilineInput(TProgramSettings &settings, const QWidget *anchor, QWidget *parent = nullptr);
+
+    // True when the user pressed "添加题注".
+    bool accepted() const { return m_accepted; }
+    // The text as typed, lines separated by CR LF.
+    QString text() const;
+
+    QPlainTextEdit *memo() const { return m_memo; }
+    QPushButton *addButton() const { return m_add; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *optionsButton() const { return m_options; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BntAddClick();
+    void BntOptionsClick();
+
+    TProgramSettings &m_settings;
+    const QWidget *m_anchor;
+    bool m_accepted = false;
+    QLabel *m_label;
+    QPlainTextEdit *m_memo;
+    QPushButton *m_add;
+    QPushButton *m_cancel;
+    QPushButton *m_options;
+};
