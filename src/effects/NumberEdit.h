@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractSpinBox>
+#include <QLineEdit>
 
 // An edit box with up/down arrows whose text is free: it shows a stored number as it is, even
 // outside the arrows' range, and the dialogs read it with a fallback for text that is no
@@ -16,6 +17,9 @@ public:
     // The number held to the range, the fallback for text that is no number.
     int clampedNumber() const;
     void setNumber(int value);
+
+    // The text box inside, for typing into.
+    QLineEdit *editor() const { return lineEdit(); }
 
     int minimum() const { return m_minimum; }
     int maximum() const { return m_maximum; }
