@@ -1,0 +1,170 @@
+#include "capture/CaptureOverlay.h"
+
+#include "capture/DesktopGeometry.h"
+#include "capture/ForegroundControl.h"
+#include "common/PanelState.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <cmath>
+
+CaptureOverlay::CaptureOverlay(DesktopServices &desktop, PanelState &panel, Arming arming, QWidget *parent)
+    : QDialog(parent), m_desktop(desktop), m_panel(panel), m_arming(arming)
+{
+    // Override-redirect (bypassing the window manager) is what lets one window span every
+    // monitor exactly and stay above panels and docks; it also means the window manager
+    // neither frames nor activates it, so the overlay activates itself when shown.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                   | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+    setMouseTracking(true);
+    setModal(true);
+    m_armed = arming == Arming::Immediately;
+
+    m_desktopRect = virtualDesktopRect(desktop.screen.monitors());
+    const qreal ratio = devicePixelRatioF();
+    setGeometry(QRect(QPoint(qRound(m_desktopRect.x() / ratio), qRound(m_desktopRect.y() / ratio)),
+                      QSize(qRound(m_desktopRect.width() / ratio), qRound(m_desktopRect.height() / ratio))));
+}
+
+CaptureOverlay::~CaptureOverlay()
+{
+    if (m_keyPreview)
+        qApp->removeEventFilter(this);
+}
+
+QPoint CaptureOverlay::toDesktop(const QPointF &widgetPoint) const
+{
+    const qreal ratio = devicePixelRatioF();
+    return QPoint(int(std::floor(widgetPoint.x() * ratio)), int(std::floor(widgetPoint.y() * ratio)));
+}
+
+QRect CaptureOverlay::toWidget(const QRect &desktopArea) const
+{
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == 1.0)
+        return desktopArea;
+    const int left = int(std::floor(desktopArea.left() / ratio));
+    const int top = int(std::floor(desktopArea.top() / ratio));
+    const int right = int(std::ceil((desktopArea.left() + desktopArea.width()) / ratio));
+    const int bottom = int(std::ceil((desktopArea.top() + desktopArea.height()) / ratio));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void CaptureOverlay::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const QRect area = event->rect();
+    const qreal ratio = devicePixelRatioF();
+    if (m_frozen.isEmpty()) {
+        painter.fillRect(area, Qt::black);
+        return;
+    }
+    const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio);
+    painter.drawImage(QRectF(area), m_frozen.image(), source);
+}
+
+void CaptureOverlay::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_keyPreview) {
+        qApp->installEventFilter(this);
+        m_keyPreview = true;
+    }
+    raise();
+    // Shown modally it should take the keyboard at once; the window manager will not hand
+    // an override-redirect window the focus, so the overlay asks for it itself.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            activateWindow();
+    });
+}
+
+void CaptureOverlay::hideEvent(QHideEvent *event)
+{
+    if (m_keyPreview) {
+        qApp->removeEventFilter(this);
+        m_keyPreview = false;
+    }
+    QDialog::hideEvent(event);
+}
+
+void CaptureOverlay::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    overlayActivated();
+    if (m_arming == Arming::OnFirstActivation && !m_armingStarted) {
+        m_armingStarted = true;
+        // Arming clicks and pumps events; it runs outside the activation handler.
+        QTimer::singleShot(0, this, &CaptureOverlay::arm);
+    }
+}
+
+void CaptureOverlay::arm()
+{
+    if (!isVisible())
+        return;
+    ClickToActivate(m_desktop, this, true);
+    m_armed = true;
+    const QPoint drawn = m_panel.cursorDrawPos;
+    if (m_repaintCursorBlock && drawn.x() >= 0 && drawn.y() >= 0)
+        repaint(toWidget(QRect(drawn, QSize(70, 70))));
+    overlayArmed();
+    if (const std::optional<QPoint> pointer = m_desktop.input.pointerPosition())
+        overlayMouseMove(*pointer - m_desktopRect.topLeft());
+    FlushMouseInput(m_desktop.input);
+}
+
+void CaptureOverlay::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_armed)
+        overlayMouseMove(toDesktop(event->position()));
+}
+
+void CaptureOverlay::mousePressEvent(QMouseEvent *event)
+{
+    if (m_armed)
+        overlayMousePress(toDesktop(event->position()), event);
+}
+
+void CaptureOverlay::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_armed)
+        overlayMouseRelease(toDesktop(event->position()), event);
+}
+
+void CaptureOverlay::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (m_armed)
+        overlayDoubleClick(toDesktop(event->position()), event);
+}
+
+void CaptureOverlay::wheelEvent(QWheelEvent *event)
+{
+    if (m_armed)
+        overlayWheel(event);
+    else
+        event->accept();
+}
+
+bool CaptureOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        // Key events reach the window first and then the focused widget; only the widget
+        // delivery counts, so each key is previewed once.
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && (widget == this || isAncestorOf(widget)))
+            return overlayKeyPress(static_cast<QKeyEvent *>(event));
+    }
+    return QDialog::eventFilter(watched, event);
+}

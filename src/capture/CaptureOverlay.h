@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/desktop/DesktopServices.h"
+#include "platform/picture/Picture.h"
+
+#include <QDialog>
+
+struct PanelState;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+
+// The base of every interactive capture mode and screen tool: a modal, borderless window that
+// covers the virtual desktop exactly and shows a frozen picture of it, so the user seems to
+// work on the screen itself. Its client coordinates are desktop coordinates.
+//
+// It stays on top of everything without the window manager's involvement. An overlay that
+// arms on first activation ignores the mouse until then: on that activation it clicks itself
+// once (ClickToActivate, which claims the foreground), swallows that click, arms, handles the
+// pointer's current position as a move and drops any mouse input still queued. The modes
+// override the overlay* hooks, which run only while armed.
+class CaptureOverlay : public QDialog {
+    Q_OBJECT
+public:
+    enum class Arming { OnFirstActivation, Immediately };
+
+    CaptureOverlay(DesktopServices &desktop, PanelState &panel, Arming arming = Arming::OnFirstActivation,
+                   QWidget *parent = nullptr);
+    ~CaptureOverlay() override;
+
+    // The picture the overlay shows, in desktop coordinates; the controller fills it with
+    // GrabDesktop before showing the overlay.
+    Picture &frozenDesktop() { return m_frozen; }
+    const Picture &frozenDesktop() const { return m_frozen; }
+    // The virtual desktop the overlay covers, in screen coordinates.
+    const QRect &desktopRect() const { return m_desktopRect; }
+
+    bool armed() const { return m_armed; }
+    // The rectangle, window/object and freehand modes repaint the 70 × 70 block under the
+    // cursor drawing once armed, when the grab included the cursor.
+    void setRepaintCursorBlock(bool repaint) { m_repaintCursorBlock = repaint; }
+
+    WindowId windowId() const { return WindowId::fromWId(winId()); }
+    // Widget coordinates to desktop pixels and back (they differ only under display scaling).
+    QPoint toDesktop(const QPointF &widgetPoint) const;
+    QRect toWidget(const QRect &desktopArea) const;
+
+protected:
+    DesktopServices &desktop() { return m_desktop; }
+    PanelState &panel() { return m_panel; }
+    // Modes disarm themselves when they complete.
+    void setArmed(bool armed) { m_armed = armed; }
+
+    // Hooks for the modes; positions in desktop coordinates.
+    virtual void overlayMouseMove(QPoint position) { Q_UNUSED(position); }
+    virtual void overlayMousePress(QPoint position, QMouseEvent *event) { Q_UNUSED(position); Q_UNUSED(event); }
+    virtual void overlayMouseRelease(QPoint position, QMouseEvent *event) { Q_UNUSED(position); Q_UNUSED(event); }
+    virtual void overlayDoubleClick(QPoint position, QMouseEvent *event) { Q_UNUSED(position); Q_UNUSED(event); }
+    virtual void overlayWheel(QWheelEvent *event) { Q_UNUSED(event); }
+    // Sees every key press before the overlay's own controls do; true when handled. Keys it
+    // leaves reach the dialog, where Esc closes it with no result.
+    virtual bool overlayKeyPress(QKeyEvent *event) { Q_UNUSED(event); return false; }
+    // On every activation of the overlay.
+    virtual void overlayActivated() {}
+    // Once, right after arming and before the first move.
+    virtual void overlayArmed() {}
+
+    // Paints the frozen desktop; modes draw their marks after calling this.
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void arm();
+
+    DesktopServices &m_desktop;
+    PanelState &m_panel;
+    Arming m_arming;
+    Picture m_frozen;
+    QRect m_desktopRect;
+    bool m_armed = false;
+    bool m_armingStarted = false;
+    bool m_repaintCursorBlock = false;
+    bool m_keyPreview = false;
+};

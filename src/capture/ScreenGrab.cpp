@@ -1,0 +1,72 @@
+#include "capture/ScreenGrab.h"
+
+#include "capture/DesktopGeometry.h"
+#include "common/PanelState.h"
+
+#include <QPainter>
+
+namespace {
+
+// Makes `picture` an opaque picture of `size`, keeping its memory when it already is one.
+void resizePicture(Picture &picture, QSize size)
+{
+    if (picture.size() != size || picture.hasAlpha())
+        picture = Picture(size.width(), size.height());
+}
+
+void grabInto(ScreenSource &screen, const QRect &area, Picture &picture)
+{
+    if (area.isEmpty()) {
+        picture = Picture();
+        return;
+    }
+    if (!screen.grab(area, picture)) {
+        resizePicture(picture, area.size());
+        picture.mutableImage().fill(0xffffffffu);
+    }
+}
+
+} // namespace
+
+void GrabDesktop(DesktopServices &desktop, Picture &picture, bool withCursor, PanelState &panel)
+{
+    const std::vector<QRect> monitors = desktop.screen.monitors();
+    const QRect area = virtualDesktopRect(monitors);
+    grabInto(desktop.screen, area, picture);
+    if (picture.isEmpty())
+        return;
+    if (monitors.size() > 1) {
+        // What lies between and beside the monitors is no part of any screen.
+        QRegion uncovered(area);
+        for (const QRect &monitor : monitors)
+            uncovered -= monitor;
+        if (!uncovered.isEmpty()) {
+            QPainter painter(&picture.mutableImage());
+            painter.setClipRegion(uncovered.translated(-area.topLeft()));
+            painter.fillRect(picture.rect(), Qt::white);
+        }
+    }
+    if (withCursor)
+        DrawMouseCursor(desktop.screen, picture, area.topLeft(), panel);
+}
+
+void GrabMonitorAtCursor(DesktopServices &desktop, Picture &picture, bool withCursor, PanelState &panel)
+{
+    const QPoint pointer = desktop.input.pointerPosition().value_or(QPoint());
+    const QRect monitor = MonitorBoundsAt(desktop.screen.monitors(), pointer);
+    grabInto(desktop.screen, monitor, picture);
+    if (!picture.isEmpty() && withCursor)
+        DrawMouseCursor(desktop.screen, picture, monitor.topLeft(), panel);
+}
+
+bool DrawMouseCursor(ScreenSource &screen, Picture &picture, QPoint origin, PanelState &panel)
+{
+    const std::optional<CursorImage> cursor = screen.cursor();
+    if (!cursor || cursor->image.isNull() || picture.isEmpty())
+        return false;
+    const QPoint topLeft = cursor->position - cursor->hotSpot - origin;
+    panel.cursorDrawPos = topLeft;
+    QPainter painter(&picture.mutableImage());
+    painter.drawImage(topLeft, cursor->image);
+    return true;
+}

@@ -1,0 +1,18 @@
+#include "platform/desktop/DesktopServices.h"
+
+ScreenSource::~ScreenSource() = default;
+InputService::~InputService() = default;
+WindowTree::~WindowTree() = default;
+DesktopBackend::~DesktopBackend() = default;
+
+Status InputService::click(MouseButton button)
+{
+    if (Status pressed = pressButton(button); !pressed)
+        return pressed;
+    return releaseButton(button);
+}
+
+WindowId WindowTree::windowAt(QPoint point)
+{
+    return snapshot({}, false).windowAt(point);
+}

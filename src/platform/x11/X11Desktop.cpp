@@ -1,0 +1,57 @@
+#include "platform/x11/X11Desktop.h"
+
+#include "platform/fake/FakeDesktop.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Input.h"
+#include "platform/x11/X11ScreenSource.h"
+#include "platform/x11/X11WindowTree.h"
+
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection)
+    : m_connection(std::move(connection)),
+      m_screen(std::make_unique<X11ScreenSource>(*m_connection)),
+      m_windows(std::make_unique<X11WindowTree>(*m_connection)),
+      m_input(std::make_unique<X11Input>(*m_connection))
+{
+}
+
+X11Desktop::~X11Desktop()
+{
+    // The services use the connection; they go first.
+    m_input.reset();
+    m_windows.reset();
+    m_screen.reset();
+}
+
+std::unique_ptr<X11Desktop> X11Desktop::open()
+{
+    if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+        if (auto connection = X11Connection::borrow(x11->connection()))
+            return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(connection)));
+    }
+    return connect();
+}
+
+std::unique_ptr<X11Desktop> X11Desktop::connect(const QByteArray &displayName)
+{
+    auto connection = X11Connection::open(displayName.isEmpty() ? nullptr : displayName.constData());
+    if (!connection)
+        return nullptr;
+    return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(connection)));
+}
+
+DesktopServices X11Desktop::services()
+{
+    return {*m_screen, *m_windows, *m_input};
+}
+
+std::unique_ptr<DesktopBackend> openDesktopBackend()
+{
+    if (qEnvironmentVariable("QUORBEL_DESKTOP") != QLatin1String("memory")) {
+        if (auto desktop = X11Desktop::open())
+            return desktop;
+    }
+    return std::make_unique<FakeDesktop>();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/desktop/DesktopServices.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+class X11Connection;
+class X11ScreenSource;
+class X11WindowTree;
+class X11Input;
+
+// The desktop services over an X server. This header stays free of xcb so the rest of the
+// program can create the backend without seeing X11.
+class X11Desktop final : public DesktopBackend {
+public:
+    // Shares Qt's connection when the application runs on Qt's xcb platform (pointer grabs then
+    // reach our windows), else opens its own to $DISPLAY. Null without an X server.
+    static std::unique_ptr<X11Desktop> open();
+    // Opens a connection of its own to the named display (tests, benchmarks, tools).
+    static std::unique_ptr<X11Desktop> connect(const QByteArray &displayName = {});
+    ~X11Desktop() override;
+
+    DesktopServices services() override;
+    QString name() const override { return QStringLiteral("x11"); }
+
+    X11ScreenSource &screen() { return *m_screen; }
+    X11WindowTree &windows() { return *m_windows; }
+    X11Input &input() { return *m_input; }
+    X11Connection &connection() { return *m_connection; }
+
+private:
+    explicit X11Desktop(std::unique_ptr<X11Connection> connection);
+
+    std::unique_ptr<X11Connection> m_connection;
+    std::unique_ptr<X11ScreenSource> m_screen;
+    std::unique_ptr<X11WindowTree> m_windows;
+    std::unique_ptr<X11Input> m_input;
+};
+
+// The one place where the program chooses its desktop backend: the in-memory desktop when the
+// environment variable QUORBEL_DESKTOP is "memory" or no X server can be reached, else X11.
+std::unique_ptr<DesktopBackend> openDesktopBackend();

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/desktop/ScreenSource.h"
+#include "platform/x11/X11Connection.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The X11 screen: monitors from RandR 1.5 (else the CRTCs, else Xinerama, else the root
+// window), screen copies through MIT-SHM (else plain GetImage), the cursor from XFixes.
+class X11ScreenSource final : public ScreenSource {
+public:
+    // Where monitor geometry comes from. Automatic tries each source in this order until one
+    // answers; the others are there so that every fallback can be exercised.
+    enum class MonitorQuery { Automatic, RandrMonitors, RandrCrtcs, Xinerama, RootWindow };
+
+    explicit X11ScreenSource(X11Connection &connection);
+    ~X11ScreenSource() override;
+
+    std::vector<QRect> monitors() override;
+    Status grab(const QRect &area, Picture &picture) override;
+    std::optional<CursorImage> cursor() override;
+    std::optional<QRgb> pixel(QPoint point) override;
+    Status setPixel(QPoint point, QRgb color) override;
+
+    void setMonitorQuery(MonitorQuery query) { m_monitorQuery = query; }
+    // Turns shared memory off (a remote display cannot use it) or back on where available.
+    void setSharedMemoryAllowed(bool allowed);
+    bool usesSharedMemory() const { return m_shmAllowed && m_connection.hasShm(); }
+
+private:
+    std::vector<QRect> randrMonitors();
+    std::vector<QRect> randrCrtcs();
+    std::vector<QRect> xineramaScreens();
+
+    // Copies `source` (screen coordinates, within the root) into `picture` at `offset`.
+    bool grabShm(const QRect &source, Picture &picture, QPoint offset);
+    bool grabPlain(const QRect &source, Picture &picture, QPoint offset);
+    bool ensureSegment(std::size_t bytes);
+    void releaseSegment();
+    // Converts rows of the root's pixel format into opaque RGB32.
+    void convertRows(const std::uint8_t *data, int stride, int width, int height, Picture &picture,
+                     QPoint offset) const;
+    std::uint32_t pixelValue(QRgb color) const;
+    int strideFor(int width) const;
+
+    X11Connection &m_connection;
+    MonitorQuery m_monitorQuery = MonitorQuery::Automatic;
+    bool m_shmAllowed = true;
+    // One shared-memory segment, kept between grabs and grown when a larger grab needs it.
+    std::uint32_t m_segment = 0;
+    int m_segmentId = -1;
+    std::uint8_t *m_segmentData = nullptr;
+    std::size_t m_segmentSize = 0;
+    std::uint32_t m_pixelGc = 0;
+};

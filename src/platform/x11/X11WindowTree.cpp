@@ -1,0 +1,388 @@
+#include "platform/x11/X11WindowTree.h"
+
+#include <xcb/shape.h>
+
+#include <QSet>
+
+#include <algorithm>
+#include <deque>
+
+namespace {
+
+// A deep tree is a malicious or broken client; nobody nests real windows this far.
+constexpr int MaxDepth = 32;
+
+struct RawWindow {
+    xcb_window_t id = XCB_NONE;
+    int parent = -1;
+    // Outer rectangle (border included) and inside area, in root coordinates.
+    QRect outer;
+    QRect inner;
+    // The bounding shape in root coordinates, cut to the outer rectangle.
+    QRegion region;
+    bool hasWmState = false;
+    std::vector<int> children;
+};
+
+struct PendingWindow {
+    xcb_window_t id;
+    int parent;
+    QPoint parentOrigin;
+};
+
+// Everything about the visible windows of the tree, read level by level.
+class TreeReader {
+public:
+    TreeReader(X11Connection &connection, const std::vector<WindowId> &exclude)
+        : m_connection(connection), m_c(connection.xcb())
+    {
+        for (WindowId id : exclude)
+            m_exclude.insert(id.value);
+    }
+
+    std::vector<RawWindow> windows;
+    std::vector<int> rootChildren;
+
+    void read()
+    {
+        auto tree = xcbReply(xcb_query_tree_reply, m_c, xcb_query_tree(m_c, m_connection.root()));
+        if (!tree)
+            return;
+        std::vector<PendingWindow> level;
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+            level.push_back({children[i], -1, QPoint()});
+        for (int depth = 0; depth < MaxDepth && !level.empty(); ++depth)
+            level = readLevel(level);
+    }
+
+    bool excluded(xcb_window_t id) const { return m_exclude.contains(id); }
+
+private:
+    std::vector<PendingWindow> readLevel(const std::vector<PendingWindow> &level)
+    {
+        // First pass: which windows are visible at all (viewable, and not input-only).
+        std::vector<xcb_get_window_attributes_cookie_t> attributeCookies;
+        attributeCookies.reserve(level.size());
+        for (const PendingWindow &pending : level)
+            attributeCookies.push_back(xcb_get_window_attributes(m_c, pending.id));
+        std::vector<const PendingWindow *> visible;
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            auto attributes = xcbReply(xcb_get_window_attributes_reply, m_c, attributeCookies[i]);
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+                && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && !excluded(level[i].id))
+                visible.push_back(&level[i]);
+        }
+
+        // Second pass: geometry, shape, WM_STATE and children of the visible ones.
+        struct Cookies {
+            xcb_get_geometry_cookie_t geometry;
+            xcb_shape_get_rectangles_cookie_t shape;
+            xcb_get_property_cookie_t wmState;
+            xcb_query_tree_cookie_t tree;
+        };
+        std::vector<Cookies> cookies;
+        cookies.reserve(visible.size());
+        const bool shapes = m_connection.hasShape();
+        for (const PendingWindow *pending : visible) {
+            Cookies c {};
+            c.geometry = xcb_get_geometry(m_c, pending->id);
+            if (shapes)
+                c.shape = xcb_shape_get_rectangles(m_c, pending->id, XCB_SHAPE_SK_BOUNDING);
+            c.wmState = xcb_get_property(m_c, 0, pending->id, m_connection.atoms().wmState, XCB_ATOM_ANY, 0, 2);
+            c.tree = xcb_query_tree(m_c, pending->id);
+            cookies.push_back(c);
+        }
+        std::vector<PendingWindow> next;
+        for (std::size_t i = 0; i < visible.size(); ++i) {
+            const PendingWindow &pending = *visible[i];
+            auto geometry = xcbReply(xcb_get_geometry_reply, m_c, cookies[i].geometry);
+            XcbReply<xcb_shape_get_rectangles_reply_t> shape;
+            if (shapes)
+                shape = xcbReply(xcb_shape_get_rectangles_reply, m_c, cookies[i].shape);
+            auto wmState = xcbReply(xcb_get_property_reply, m_c, cookies[i].wmState);
+            auto tree = xcbReply(xcb_query_tree_reply, m_c, cookies[i].tree);
+            if (!geometry || !tree)
+                continue; // the window went away meanwhile
+
+            RawWindow window;
+            window.id = pending.id;
+            window.parent = pending.parent;
+            const int border = geometry->border_width;
+            const QPoint corner = pending.parentOrigin + QPoint(geometry->x, geometry->y);
+            window.outer = QRect(corner, QSize(geometry->width + 2 * border, geometry->height + 2 * border));
+            window.inner = QRect(corner + QPoint(border, border), QSize(geometry->width, geometry->height));
+            window.region = QRegion(window.outer);
+            if (shape) {
+                // Shape rectangles are relative to the inside origin; an unshaped window reports
+                // one rectangle covering itself and its border.
+                QRegion shaped;
+                const xcb_rectangle_t *rects = xcb_shape_get_rectangles_rectangles(shape.get());
+                const int count = xcb_shape_get_rectangles_rectangles_length(shape.get());
+                for (int r = 0; r < count; ++r)
+                    shaped += QRect(rects[r].x, rects[r].y, rects[r].width, rects[r].height);
+                window.region = shaped.translated(window.inner.topLeft()).intersected(window.outer);
+            }
+            window.hasWmState = wmState && wmState->type != XCB_NONE;
+
+            const int index = int(windows.size());
+            if (pending.parent < 0)
+                rootChildren.push_back(index);
+            else
+                windows[pending.parent].children.push_back(index);
+            windows.push_back(window);
+
+            const xcb_window_t *children = xcb_query_tree_children(tree.get());
+            for (int c = 0; c < xcb_query_tree_children_length(tree.get()); ++c)
+                next.push_back({children[c], index, window.inner.topLeft()});
+        }
+        return next;
+    }
+
+    X11Connection &m_connection;
+    xcb_connection_t *m_c;
+    QSet<xcb_window_t> m_exclude;
+};
+
+// The client inside a window manager's frame: the shallowest viewable descendant with WM_STATE.
+int clientWithin(const std::vector<RawWindow> &windows, int frame)
+{
+    if (windows[frame].hasWmState)
+        return frame;
+    std::deque<int> queue(windows[frame].children.begin(), windows[frame].children.end());
+    while (!queue.empty()) {
+        const int index = queue.front();
+        queue.pop_front();
+        if (windows[index].hasWmState)
+            return index;
+        queue.insert(queue.end(), windows[index].children.begin(), windows[index].children.end());
+    }
+    return -1;
+}
+
+void addChildren(std::vector<WindowNode> &nodes, const std::vector<RawWindow> &windows, int rawParent,
+                 int parentNode, const QRegion &clip)
+{
+    for (int child : windows[rawParent].children) {
+        const RawWindow &raw = windows[child];
+        WindowNode node;
+        node.id = WindowId(raw.id);
+        node.parent = parentNode;
+        node.topLevel = nodes[parentNode].topLevel;
+        node.bounds = raw.outer;
+        node.region = raw.region.intersected(clip);
+        if (node.region.isEmpty())
+            continue;
+        node.shaped = node.region != QRegion(node.bounds);
+        const int index = int(nodes.size());
+        nodes.push_back(node);
+        // Children are clipped to their parent's inside, border excluded.
+        addChildren(nodes, windows, child, index, node.region.intersected(raw.inner));
+    }
+}
+
+} // namespace
+
+X11WindowTree::X11WindowTree(X11Connection &connection) : m_connection(connection) {}
+
+WindowSnapshot X11WindowTree::snapshot(const std::vector<WindowId> &exclude, bool withPointMap)
+{
+    TreeReader reader(m_connection, exclude);
+    reader.read();
+    const std::vector<RawWindow> &windows = reader.windows;
+
+    // The top-level windows, bottom to top, with the client each frame holds.
+    struct TopLevel {
+        int frame;
+        int client;
+    };
+    std::vector<TopLevel> topLevels;
+    for (int frame : reader.rootChildren) {
+        const int client = clientWithin(windows, frame);
+        if (client >= 0 && reader.excluded(windows[client].id))
+            continue; // one of our own windows inside a frame: leave the frame out as well
+        topLevels.push_back({frame, client >= 0 ? client : frame});
+    }
+
+    // Window manager state of the clients, all requested before any reply is read.
+    xcb_connection_t *c = m_connection.xcb();
+    const auto &atoms = m_connection.atoms();
+    struct StateCookies {
+        xcb_get_property_cookie_t wmState, frameExtents, gtkExtents;
+    };
+    std::vector<StateCookies> stateCookies;
+    stateCookies.reserve(topLevels.size());
+    for (const TopLevel &top : topLevels) {
+        const xcb_window_t id = windows[top.client].id;
+        stateCookies.push_back({xcb_get_property(c, 0, id, atoms.netWmState, XCB_ATOM_ATOM, 0, 64),
+                                xcb_get_property(c, 0, id, atoms.netFrameExtents, XCB_ATOM_CARDINAL, 0, 4),
+                                xcb_get_property(c, 0, id, atoms.gtkFrameExtents, XCB_ATOM_CARDINAL, 0, 4)});
+    }
+
+    std::vector<WindowNode> nodes;
+    nodes.reserve(windows.size());
+    for (std::size_t t = 0; t < topLevels.size(); ++t) {
+        const RawWindow &frame = windows[topLevels[t].frame];
+        const RawWindow &client = windows[topLevels[t].client];
+        auto netState = xcbReply(xcb_get_property_reply, c, stateCookies[t].wmState);
+        auto frameExtents = xcbReply(xcb_get_property_reply, c, stateCookies[t].frameExtents);
+        auto gtkExtents = xcbReply(xcb_get_property_reply, c, stateCookies[t].gtkExtents);
+
+        WindowNode node;
+        node.id = WindowId(client.id);
+        node.bounds = frame.outer;
+        node.region = frame.region;
+        if (&client != &frame && client.region != QRegion(client.outer)) {
+            // A shaped client in a frame the window manager left rectangular: the decorations
+            // around it and the client's own shape.
+            node.region = (frame.region - QRegion(client.outer)) + client.region.intersected(frame.region);
+        }
+        if (&client == &frame) {
+            // Client-side decorations draw an invisible shadow margin inside the window.
+            if (auto margins = X11Connection::marginsFrom(gtkExtents.get())) {
+                node.bounds = frame.outer.marginsRemoved(*margins);
+                node.region &= node.bounds;
+            }
+        }
+        if (node.region.isEmpty() || node.bounds.isEmpty())
+            continue;
+        node.shaped = node.region != QRegion(node.bounds);
+        if (auto margins = X11Connection::marginsFrom(frameExtents.get()))
+            node.frameExtents = *margins;
+        if (netState && netState->format == 32) {
+            const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(netState.get()));
+            const int count = xcb_get_property_value_length(netState.get()) / 4;
+            const bool vertical = std::find(values, values + count, atoms.netWmStateMaximizedVert) != values + count;
+            const bool horizontal = std::find(values, values + count, atoms.netWmStateMaximizedHorz) != values + count;
+            node.maximized = vertical && horizontal;
+        }
+        const int index = int(nodes.size());
+        node.topLevel = index;
+        nodes.push_back(node);
+        addChildren(nodes, windows, topLevels[t].client, index,
+                    node.region.intersected(client.inner).intersected(client.region));
+    }
+    return WindowSnapshot(std::move(nodes), withPointMap ? m_connection.rootRect() : QRect());
+}
+
+xcb_window_t X11WindowTree::rootChildOf(xcb_window_t window)
+{
+    xcb_connection_t *c = m_connection.xcb();
+    for (int depth = 0; depth < MaxDepth && window != XCB_NONE; ++depth) {
+        auto tree = xcbReply(xcb_query_tree_reply, c, xcb_query_tree(c, window));
+        if (!tree)
+            return XCB_NONE;
+        if (tree->parent == tree->root || tree->parent == XCB_NONE)
+            return window == tree->root ? XCB_NONE : window;
+        window = tree->parent;
+    }
+    return XCB_NONE;
+}
+
+xcb_window_t X11WindowTree::clientOf(xcb_window_t window)
+{
+    // Climb until a window with WM_STATE (a managed client); without one, the root child.
+    xcb_connection_t *c = m_connection.xcb();
+    for (int depth = 0; depth < MaxDepth && window != XCB_NONE; ++depth) {
+        if (!m_connection.property32(window, m_connection.atoms().wmState, m_connection.atoms().wmState).empty())
+            return window;
+        auto tree = xcbReply(xcb_query_tree_reply, c, xcb_query_tree(c, window));
+        if (!tree)
+            return XCB_NONE;
+        if (tree->parent == tree->root)
+            return window;
+        if (window == tree->root)
+            return XCB_NONE;
+        window = tree->parent;
+    }
+    return XCB_NONE;
+}
+
+WindowId X11WindowTree::foregroundWindow()
+{
+    if (m_connection.windowManagerActivates()) {
+        const auto active = m_connection.property32(m_connection.root(), m_connection.atoms().netActiveWindow,
+                                                    XCB_ATOM_WINDOW);
+        if (active.empty() || active[0] == XCB_NONE)
+            return WindowId();
+        return WindowId(active[0]);
+    }
+    xcb_connection_t *c = m_connection.xcb();
+    auto focus = xcbReply(xcb_get_input_focus_reply, c, xcb_get_input_focus(c));
+    if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT
+        || focus->focus == m_connection.root())
+        return WindowId();
+    return WindowId(clientOf(focus->focus));
+}
+
+bool X11WindowTree::isWindow(WindowId window)
+{
+    if (!window)
+        return false;
+    xcb_connection_t *c = m_connection.xcb();
+    return bool(xcbReply(xcb_get_window_attributes_reply, c, xcb_get_window_attributes(c, window.value)));
+}
+
+bool X11WindowTree::isMinimized(WindowId window)
+{
+    if (!window)
+        return false;
+    const auto &atoms = m_connection.atoms();
+    // ICCCM: WM_STATE's first item is IconicState (3) for a minimised window.
+    const auto state = m_connection.property32(window.value, atoms.wmState, atoms.wmState);
+    if (!state.empty() && state[0] == 3)
+        return true;
+    const auto netState = m_connection.property32(window.value, atoms.netWmState, XCB_ATOM_ATOM);
+    return std::find(netState.begin(), netState.end(), atoms.netWmStateHidden) != netState.end();
+}
+
+Status X11WindowTree::restore(WindowId window)
+{
+    // Mapping an iconic window asks the window manager to bring it back (ICCCM 4.1.4); without
+    // one, it simply shows the window.
+    xcb_connection_t *c = m_connection.xcb();
+    if (!xcbSucceeded(c, xcb_map_window_checked(c, window.value)))
+        return Error{QStringLiteral("the window no longer exists")};
+    return {};
+}
+
+Status X11WindowTree::requestActivation(WindowId window)
+{
+    if (!m_connection.windowManagerActivates())
+        return raiseAndFocus(window);
+    xcb_connection_t *c = m_connection.xcb();
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window.value;
+    event.type = m_connection.atoms().netActiveWindow;
+    // Source 2 (a pager, acting for the user): window managers honour it without applying
+    // focus-stealing prevention, which is what a user's capture command asks for.
+    event.data.data32[0] = 2;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    const auto cookie = xcb_send_event_checked(c, 0, m_connection.root(),
+                                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
+                                                   | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                               reinterpret_cast<const char *>(&event));
+    if (!xcbSucceeded(c, cookie))
+        return Error{QStringLiteral("the activation request could not be sent")};
+    return {};
+}
+
+Status X11WindowTree::raiseAndFocus(WindowId window)
+{
+    xcb_connection_t *c = m_connection.xcb();
+    const xcb_window_t top = rootChildOf(window.value);
+    if (top == XCB_NONE)
+        return Error{QStringLiteral("the window no longer exists")};
+    const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+    const auto raised = xcb_configure_window_checked(c, top, XCB_CONFIG_WINDOW_STACK_MODE, above);
+    const auto focused = xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, window.value, XCB_CURRENT_TIME);
+    const bool raiseOk = xcbSucceeded(c, raised);
+    // Focusing fails with BadMatch while the window is not viewable.
+    if (!xcbSucceeded(c, focused))
+        return Error{QStringLiteral("the window cannot take the input focus")};
+    if (!raiseOk)
+        return Error{QStringLiteral("the window could not be raised")};
+    return {};
+}
