@@ -42,6 +42,26 @@ std::unique_ptr<X11Desktop> X11Desktop::connect(const QByteArray &displayName)
     return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(connection)));
 }
 
+void X11Desktop::setMonitorQuery(X11MonitorQuery query)
+{
+    m_screen->setMonitorQuery(query);
+}
+
+void X11Desktop::setSharedMemoryAllowed(bool allowed)
+{
+    m_screen->setSharedMemoryAllowed(allowed);
+}
+
+bool X11Desktop::usesSharedMemory() const
+{
+    return m_screen->usesSharedMemory();
+}
+
+bool X11Desktop::windowManagerRunning()
+{
+    return m_connection->windowManagerCheck() != 0;
+}
+
 DesktopServices X11Desktop::services()
 {
     return {*m_screen, *m_windows, *m_input};

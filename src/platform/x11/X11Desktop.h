@@ -7,6 +7,11 @@
 #include <memory>
 
 class X11Connection;
+
+// Where monitor geometry comes from. Automatic tries each source in this order until one
+// answers; the others are there so that every fallback can be exercised.
+enum class X11MonitorQuery { Automatic, RandrMonitors, RandrCrtcs, Xinerama, RootWindow };
+
 class X11ScreenSource;
 class X11WindowTree;
 class X11Input;
@@ -24,6 +29,13 @@ public:
 
     DesktopServices services() override;
     QString name() const override { return QStringLiteral("x11"); }
+
+    void setMonitorQuery(X11MonitorQuery query);
+    // Turns MIT-SHM grabbing off (plain GetImage) or back on where the server offers it.
+    void setSharedMemoryAllowed(bool allowed);
+    bool usesSharedMemory() const;
+    // An EWMH window manager runs on the display.
+    bool windowManagerRunning();
 
     X11ScreenSource &screen() { return *m_screen; }
     X11WindowTree &windows() { return *m_windows; }

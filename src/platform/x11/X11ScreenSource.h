@@ -2,6 +2,7 @@
 
 #include "platform/desktop/ScreenSource.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Desktop.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +11,7 @@
 // window), screen copies through MIT-SHM (else plain GetImage), the cursor from XFixes.
 class X11ScreenSource final : public ScreenSource {
 public:
-    // Where monitor geometry comes from. Automatic tries each source in this order until one
-    // answers; the others are there so that every fallback can be exercised.
-    enum class MonitorQuery { Automatic, RandrMonitors, RandrCrtcs, Xinerama, RootWindow };
+    using MonitorQuery = X11MonitorQuery;
 
     explicit X11ScreenSource(X11Connection &connection);
     ~X11ScreenSource() override;

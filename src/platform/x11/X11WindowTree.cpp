@@ -30,7 +30,8 @@ struct PendingWindow {
     QPoint parentOrigin;
 };
 
-// Everything about the visible windows of the tree, read level by level.
+// Everything about the visible windows of the tree, read level by level. Excluded windows are
+// read as well: a frame is left out when the client it holds is excluded.
 class TreeReader {
 public:
     TreeReader(X11Connection &connection, const std::vector<WindowId> &exclude)
@@ -70,7 +71,7 @@ private:
         for (std::size_t i = 0; i < level.size(); ++i) {
             auto attributes = xcbReply(xcb_get_window_attributes_reply, m_c, attributeCookies[i]);
             if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
-                && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && !excluded(level[i].id))
+                && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)
                 visible.push_back(&level[i]);
         }
 
@@ -160,11 +161,14 @@ int clientWithin(const std::vector<RawWindow> &windows, int frame)
     return -1;
 }
 
-void addChildren(std::vector<WindowNode> &nodes, const std::vector<RawWindow> &windows, int rawParent,
-                 int parentNode, const QRegion &clip)
+void addChildren(std::vector<WindowNode> &nodes, const TreeReader &reader, int rawParent, int parentNode,
+                 const QRegion &clip)
 {
+    const std::vector<RawWindow> &windows = reader.windows;
     for (int child : windows[rawParent].children) {
         const RawWindow &raw = windows[child];
+        if (reader.excluded(raw.id))
+            continue;
         WindowNode node;
         node.id = WindowId(raw.id);
         node.parent = parentNode;
@@ -177,7 +181,7 @@ void addChildren(std::vector<WindowNode> &nodes, const std::vector<RawWindow> &w
         const int index = int(nodes.size());
         nodes.push_back(node);
         // Children are clipped to their parent's inside, border excluded.
-        addChildren(nodes, windows, child, index, node.region.intersected(raw.inner));
+        addChildren(nodes, reader, child, index, node.region.intersected(raw.inner));
     }
 }
 
@@ -199,8 +203,9 @@ WindowSnapshot X11WindowTree::snapshot(const std::vector<WindowId> &exclude, boo
     std::vector<TopLevel> topLevels;
     for (int frame : reader.rootChildren) {
         const int client = clientWithin(windows, frame);
-        if (client >= 0 && reader.excluded(windows[client].id))
-            continue; // one of our own windows inside a frame: leave the frame out as well
+        // One of our own windows, or its frame: leave out the frame with everything in it.
+        if (reader.excluded(windows[frame].id) || (client >= 0 && reader.excluded(windows[client].id)))
+            continue;
         topLevels.push_back({frame, client >= 0 ? client : frame});
     }
 
@@ -259,7 +264,7 @@ WindowSnapshot X11WindowTree::snapshot(const std::vector<WindowId> &exclude, boo
         const int index = int(nodes.size());
         node.topLevel = index;
         nodes.push_back(node);
-        addChildren(nodes, windows, topLevels[t].client, index,
+        addChildren(nodes, reader, topLevels[t].client, index,
                     node.region.intersected(client.inner).intersected(client.region));
     }
     return WindowSnapshot(std::move(nodes), withPointMap ? m_connection.rootRect() : QRect());

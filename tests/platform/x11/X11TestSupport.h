@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/desktop/WindowSnapshot.h"
+#include "platform/picture/Picture.h"
+#include "platform/x11/X11Desktop.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace X11TestSupport {
+
+// Polls `condition`, letting Qt process events in between, for up to `timeoutMs`.
+template <typename Condition>
+bool waitUntil(Condition condition, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// Waits until every window is in a snapshot (mapped, and framed when a window manager runs)
+// and the window manager has settled, then returns that snapshot.
+WindowSnapshot waitForWindows(X11Desktop &desktop, const std::vector<WindowId> &windows);
+
+// The root window as ImageMagick's `import` reads it, as an opaque picture.
+Picture importRoot();
+
+// A test fixture with the X11 backend on Qt's own connection.
+class X11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        backend = X11Desktop::open();
+        ASSERT_TRUE(backend) << "no X server";
+    }
+    void TearDown() override { backend.reset(); }
+
+    DesktopServices services() { return backend->services(); }
+
+    std::unique_ptr<X11Desktop> backend;
+};
+
+} // namespace X11TestSupport
