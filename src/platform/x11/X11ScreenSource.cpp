@@ -5,9 +5,6 @@
 #include <xcb/xfixes.h>
 #include <xcb/xinerama.h>
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
-
 #include <QtEndian>
 
 #include <algorithm>
@@ -51,11 +48,14 @@ struct Channel {
 
 } // namespace
 
-X11ScreenSource::X11ScreenSource(X11Connection &connection) : m_connection(connection) {}
+X11ScreenSource::X11ScreenSource(X11Connection &connection)
+    : m_connection(connection), m_pool(X11ShmPool::create(connection.xcb()))
+{
+}
 
 X11ScreenSource::~X11ScreenSource()
 {
-    releaseSegment();
+    m_pool->shutdown();
     if (m_pixelGc)
         xcb_free_gc(m_connection.xcb(), m_pixelGc);
     xcb_flush(m_connection.xcb());
@@ -156,8 +156,6 @@ std::vector<QRect> X11ScreenSource::xineramaScreens()
 void X11ScreenSource::setSharedMemoryAllowed(bool allowed)
 {
     m_shmAllowed = allowed;
-    if (!allowed)
-        releaseSegment();
 }
 
 int X11ScreenSource::strideFor(int width) const
@@ -168,6 +166,13 @@ int X11ScreenSource::strideFor(int width) const
     return int((bits + pad - 1) / pad * pad / 8);
 }
 
+bool X11ScreenSource::nativeLayout() const
+{
+    const auto &format = m_connection.pixelFormat();
+    return format.bitsPerPixel == 32 && format.lsbFirst == (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+           && format.redMask == 0xff0000u && format.greenMask == 0xff00u && format.blueMask == 0xffu;
+}
+
 Status X11ScreenSource::grab(const QRect &area, Picture &picture)
 {
     if (area.isEmpty())
@@ -175,12 +180,17 @@ Status X11ScreenSource::grab(const QRect &area, Picture &picture)
     const auto &format = m_connection.pixelFormat();
     if (format.bitsPerPixel != 16 && format.bitsPerPixel != 24 && format.bitsPerPixel != 32)
         return Error{QStringLiteral("the screen's pixel format is not supported")};
+    if (!Picture::sizeAllowed(area.width(), area.height()))
+        return Error{QStringLiteral("grab area too large")};
+    const QRect source = area.intersected(m_connection.rootRect());
+    if (source == area && usesSharedMemory() && nativeLayout() && grabDirect(area, picture))
+        return {};
+
     if (picture.size() != area.size() || picture.hasAlpha()) {
         picture = Picture(area.width(), area.height());
         if (picture.isEmpty())
             return Error{QStringLiteral("grab area too large")};
     }
-    const QRect source = area.intersected(m_connection.rootRect());
     if (source != area)
         picture.mutableImage().fill(0xffffffffu);
     if (source.isEmpty())
@@ -193,68 +203,84 @@ Status X11ScreenSource::grab(const QRect &area, Picture &picture)
     return Error{QStringLiteral("the X server refused to copy the screen")};
 }
 
-bool X11ScreenSource::ensureSegment(std::size_t bytes)
+bool X11ScreenSource::fetchShm(const QRect &source, const X11ShmPool::Segment &segment, int stride,
+                               const std::function<void(int top, int rows)> &band)
 {
-    if (m_segmentData && m_segmentSize >= bytes)
-        return true;
-    releaseSegment();
-    // User-only access, and marked for removal as soon as both sides have attached it, so the
-    // segment never outlives us and no other user can map our screen contents.
-    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (id < 0)
-        return false;
-    void *address = shmat(id, nullptr, 0);
-    if (address == reinterpret_cast<void *>(-1)) {
-        shmctl(id, IPC_RMID, nullptr);
-        return false;
-    }
     xcb_connection_t *c = m_connection.xcb();
-    const std::uint32_t segment = xcb_generate_id(c);
-    const bool attached = xcbSucceeded(c, xcb_shm_attach_checked(c, segment, id, 0));
-    shmctl(id, IPC_RMID, nullptr);
-    if (!attached) {
-        shmdt(address);
-        // The server cannot reach our memory (another machine, another user's server); stop
-        // trying and use plain copies from now on.
-        m_shmAllowed = false;
-        return false;
+    // Bands of about 256 KiB: each is still in the cache when we read it after the server.
+    const int bandRows = std::max(1, (256 << 10) / std::max(1, stride));
+    std::vector<xcb_shm_get_image_cookie_t> cookies;
+    for (int top = 0; top < source.height(); top += bandRows) {
+        const int rows = std::min(bandRows, source.height() - top);
+        cookies.push_back(xcb_shm_get_image(c, m_connection.root(), std::int16_t(source.x()),
+                                            std::int16_t(source.y() + top), std::uint16_t(source.width()),
+                                            std::uint16_t(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.xid,
+                                            std::uint32_t(std::size_t(top) * stride)));
     }
-    m_segment = segment;
-    m_segmentId = id;
-    m_segmentData = static_cast<std::uint8_t *>(address);
-    m_segmentSize = bytes;
-    return true;
+    xcb_flush(c);
+    bool ok = true;
+    for (std::size_t i = 0; i < cookies.size(); ++i) {
+        if (!ok) {
+            xcb_discard_reply(c, cookies[i].sequence);
+            continue;
+        }
+        const int top = int(i) * bandRows;
+        auto reply = xcbReply(xcb_shm_get_image_reply, c, cookies[i]);
+        if (!reply || reply->depth != m_connection.pixelFormat().depth) {
+            ok = false;
+            continue;
+        }
+        band(top, std::min(bandRows, source.height() - top));
+    }
+    return ok;
 }
 
-void X11ScreenSource::releaseSegment()
+bool X11ScreenSource::grabDirect(const QRect &area, Picture &picture)
 {
-    if (!m_segmentData)
-        return;
-    xcb_shm_detach(m_connection.xcb(), m_segment);
-    xcb_flush(m_connection.xcb());
-    shmdt(m_segmentData);
-    m_segmentData = nullptr;
-    m_segmentSize = 0;
-    m_segment = 0;
-    m_segmentId = -1;
+    const int stride = area.width() * 4;
+    const std::size_t bytes = std::size_t(stride) * std::size_t(area.height());
+    // A picture that already lives alone in one of our segments is grabbed into again. bits()
+    // detaches a shared picture, so the segment is only reused when no copy still shows it.
+    X11ShmPool::Segment *target = nullptr;
+    bool reused = false;
+    if (picture.size() == area.size() && !picture.hasAlpha() && picture.image().bytesPerLine() == stride
+        && m_pool->lentSegmentAt(picture.image().constBits())) {
+        target = m_pool->lentSegmentAt(picture.mutableImage().bits());
+        reused = target != nullptr;
+    }
+    if (!target)
+        target = m_pool->acquire(bytes);
+    if (!target)
+        return false;
+    const bool ok = fetchShm(area, *target, stride, [&](int top, int rows) {
+        // The top byte is unused on the screen and must read 0xff in an RGB32 picture.
+        auto *pixels = reinterpret_cast<std::uint32_t *>(target->data + std::size_t(top) * stride);
+        const std::size_t count = std::size_t(rows) * area.width();
+        for (std::size_t i = 0; i < count; ++i)
+            pixels[i] |= 0xff000000u;
+    });
+    if (!ok) {
+        if (!reused)
+            m_pool->release(target);
+        return false;
+    }
+    if (!reused)
+        picture = Picture(m_pool->wrap(target, area.width(), area.height(), stride));
+    return true;
 }
 
 bool X11ScreenSource::grabShm(const QRect &source, Picture &picture, QPoint offset)
 {
     const int stride = strideFor(source.width());
-    const std::size_t bytes = std::size_t(stride) * std::size_t(source.height());
-    if (!ensureSegment(bytes))
+    X11ShmPool::Segment *segment = m_pool->acquire(std::size_t(stride) * std::size_t(source.height()));
+    if (!segment)
         return false;
-    xcb_connection_t *c = m_connection.xcb();
-    auto reply = xcbReply(xcb_shm_get_image_reply, c,
-                          xcb_shm_get_image(c, m_connection.root(), std::int16_t(source.x()),
-                                            std::int16_t(source.y()), std::uint16_t(source.width()),
-                                            std::uint16_t(source.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                            m_segment, 0));
-    if (!reply || reply->depth != m_connection.pixelFormat().depth || reply->size < bytes)
-        return false;
-    convertRows(m_segmentData, stride, source.width(), source.height(), picture, offset);
-    return true;
+    const bool ok = fetchShm(source, *segment, stride, [&](int top, int rows) {
+        convertRows(segment->data + std::size_t(top) * stride, stride, source.width(), rows, picture,
+                    offset + QPoint(0, top));
+    });
+    m_pool->release(segment);
+    return ok;
 }
 
 bool X11ScreenSource::grabPlain(const QRect &source, Picture &picture, QPoint offset)

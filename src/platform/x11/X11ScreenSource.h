@@ -3,9 +3,12 @@
 #include "platform/desktop/ScreenSource.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11ShmPool.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 // The X11 screen: monitors from RandR 1.5 (else the CRTCs, else Xinerama, else the root
 // window), screen copies through MIT-SHM (else plain GetImage), the cursor from XFixes.
@@ -25,18 +28,24 @@ public:
     void setMonitorQuery(MonitorQuery query) { m_monitorQuery = query; }
     // Turns shared memory off (a remote display cannot use it) or back on where available.
     void setSharedMemoryAllowed(bool allowed);
-    bool usesSharedMemory() const { return m_shmAllowed && m_connection.hasShm(); }
+    bool usesSharedMemory() const { return m_shmAllowed && m_connection.hasShm() && !m_pool->failed(); }
 
 private:
     std::vector<QRect> randrMonitors();
     std::vector<QRect> randrCrtcs();
     std::vector<QRect> xineramaScreens();
 
+    // The usual pixel layout: 32 bits, 8 bits a channel, as RGB32 but for the unused top byte.
+    bool nativeLayout() const;
+    // Grabs into a shared-memory segment that then holds the picture's pixels (no copy).
+    bool grabDirect(const QRect &area, Picture &picture);
     // Copies `source` (screen coordinates, within the root) into `picture` at `offset`.
     bool grabShm(const QRect &source, Picture &picture, QPoint offset);
     bool grabPlain(const QRect &source, Picture &picture, QPoint offset);
-    bool ensureSegment(std::size_t bytes);
-    void releaseSegment();
+    // Asks the server for `source` in the segment, in bands; `band(top, rows)` runs for each
+    // band as soon as it has arrived, while the server already fills the next.
+    bool fetchShm(const QRect &source, const X11ShmPool::Segment &segment, int stride,
+                  const std::function<void(int top, int rows)> &band);
     // Converts rows of the root's pixel format into opaque RGB32.
     void convertRows(const std::uint8_t *data, int stride, int width, int height, Picture &picture,
                      QPoint offset) const;
@@ -46,10 +55,6 @@ private:
     X11Connection &m_connection;
     MonitorQuery m_monitorQuery = MonitorQuery::Automatic;
     bool m_shmAllowed = true;
-    // One shared-memory segment, kept between grabs and grown when a larger grab needs it.
-    std::uint32_t m_segment = 0;
-    int m_segmentId = -1;
-    std::uint8_t *m_segmentData = nullptr;
-    std::size_t m_segmentSize = 0;
+    std::shared_ptr<X11ShmPool> m_pool;
     std::uint32_t m_pixelGc = 0;
 };

@@ -5,7 +5,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <deque>
 
 namespace {
 
@@ -15,12 +14,18 @@ constexpr int MaxDepth = 32;
 struct RawWindow {
     xcb_window_t id = XCB_NONE;
     int parent = -1;
+    // The child of the root this window is in (its own index for a root child).
+    int frame = -1;
     // Outer rectangle (border included) and inside area, in root coordinates.
     QRect outer;
     QRect inner;
     // The bounding shape in root coordinates, cut to the outer rectangle.
     QRegion region;
     bool hasWmState = false;
+    // The window is a client (it has WM_STATE) or lies inside one.
+    bool inClient = false;
+    // For a root child: the client found inside it so far, or -1.
+    int client = -1;
     std::vector<int> children;
 };
 
@@ -30,8 +35,30 @@ struct PendingWindow {
     QPoint parentOrigin;
 };
 
-// Everything about the visible windows of the tree, read level by level. Excluded windows are
-// read as well: a frame is left out when the client it holds is excluded.
+QRegion regionFrom(const xcb_shape_get_rectangles_reply_t *reply)
+{
+    const xcb_rectangle_t *rects = xcb_shape_get_rectangles_rectangles(reply);
+    const int count = xcb_shape_get_rectangles_rectangles_length(reply);
+    std::vector<QRect> list;
+    list.reserve(count);
+    for (int r = 0; r < count; ++r)
+        list.emplace_back(rects[r].x, rects[r].y, rects[r].width, rects[r].height);
+    QRegion region;
+    if (reply->ordering == XCB_CLIP_ORDERING_YX_BANDED) {
+        // Already in QRegion's own banded form: taken over in one step instead of a union per
+        // rectangle, which costs much for a round window of hundreds of rows.
+        region.setRects(list.data(), int(list.size()));
+    } else {
+        for (const QRect &rect : list)
+            region += rect;
+    }
+    return region;
+}
+
+// Everything about the visible windows of the tree, read level by level with one round trip
+// per level: the requests for every window of a level go out before any reply is read. Inside
+// a window manager's frame only the client is followed further down, not the decorations.
+// Excluded windows are read as well: a frame is left out when the client it holds is excluded.
 class TreeReader {
 public:
     TreeReader(X11Connection &connection, const std::vector<WindowId> &exclude)
@@ -60,51 +87,46 @@ public:
     bool excluded(xcb_window_t id) const { return m_exclude.contains(id); }
 
 private:
+    struct Cookies {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_shape_get_rectangles_cookie_t shape;
+        xcb_get_property_cookie_t wmState;
+        xcb_query_tree_cookie_t tree;
+    };
+
     std::vector<PendingWindow> readLevel(const std::vector<PendingWindow> &level)
     {
-        // First pass: which windows are visible at all (viewable, and not input-only).
-        std::vector<xcb_get_window_attributes_cookie_t> attributeCookies;
-        attributeCookies.reserve(level.size());
-        for (const PendingWindow &pending : level)
-            attributeCookies.push_back(xcb_get_window_attributes(m_c, pending.id));
-        std::vector<const PendingWindow *> visible;
-        for (std::size_t i = 0; i < level.size(); ++i) {
-            auto attributes = xcbReply(xcb_get_window_attributes_reply, m_c, attributeCookies[i]);
-            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
-                && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)
-                visible.push_back(&level[i]);
-        }
-
-        // Second pass: geometry, shape, WM_STATE and children of the visible ones.
-        struct Cookies {
-            xcb_get_geometry_cookie_t geometry;
-            xcb_shape_get_rectangles_cookie_t shape;
-            xcb_get_property_cookie_t wmState;
-            xcb_query_tree_cookie_t tree;
-        };
+        // Everything is asked for every window, visible or not: a few wasted replies for
+        // unmapped windows cost far less than a second round trip.
         std::vector<Cookies> cookies;
-        cookies.reserve(visible.size());
+        cookies.reserve(level.size());
         const bool shapes = m_connection.hasShape();
-        for (const PendingWindow *pending : visible) {
+        for (const PendingWindow &pending : level) {
             Cookies c {};
-            c.geometry = xcb_get_geometry(m_c, pending->id);
+            c.attributes = xcb_get_window_attributes(m_c, pending.id);
+            c.geometry = xcb_get_geometry(m_c, pending.id);
             if (shapes)
-                c.shape = xcb_shape_get_rectangles(m_c, pending->id, XCB_SHAPE_SK_BOUNDING);
-            c.wmState = xcb_get_property(m_c, 0, pending->id, m_connection.atoms().wmState, XCB_ATOM_ANY, 0, 2);
-            c.tree = xcb_query_tree(m_c, pending->id);
+                c.shape = xcb_shape_get_rectangles(m_c, pending.id, XCB_SHAPE_SK_BOUNDING);
+            c.wmState = xcb_get_property(m_c, 0, pending.id, m_connection.atoms().wmState, XCB_ATOM_ANY, 0, 2);
+            c.tree = xcb_query_tree(m_c, pending.id);
             cookies.push_back(c);
         }
-        std::vector<PendingWindow> next;
-        for (std::size_t i = 0; i < visible.size(); ++i) {
-            const PendingWindow &pending = *visible[i];
+        std::vector<int> added;
+        std::vector<XcbReply<xcb_query_tree_reply_t>> trees;
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            const PendingWindow &pending = level[i];
+            auto attributes = xcbReply(xcb_get_window_attributes_reply, m_c, cookies[i].attributes);
             auto geometry = xcbReply(xcb_get_geometry_reply, m_c, cookies[i].geometry);
             XcbReply<xcb_shape_get_rectangles_reply_t> shape;
             if (shapes)
                 shape = xcbReply(xcb_shape_get_rectangles_reply, m_c, cookies[i].shape);
             auto wmState = xcbReply(xcb_get_property_reply, m_c, cookies[i].wmState);
             auto tree = xcbReply(xcb_query_tree_reply, m_c, cookies[i].tree);
-            if (!geometry || !tree)
-                continue; // the window went away meanwhile
+            // Only viewable windows that draw show anything; a window may also have gone away.
+            if (!attributes || !geometry || !tree || attributes->map_state != XCB_MAP_STATE_VIEWABLE
+                || attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+                continue;
 
             RawWindow window;
             window.id = pending.id;
@@ -113,29 +135,40 @@ private:
             const QPoint corner = pending.parentOrigin + QPoint(geometry->x, geometry->y);
             window.outer = QRect(corner, QSize(geometry->width + 2 * border, geometry->height + 2 * border));
             window.inner = QRect(corner + QPoint(border, border), QSize(geometry->width, geometry->height));
-            window.region = QRegion(window.outer);
-            if (shape) {
-                // Shape rectangles are relative to the inside origin; an unshaped window reports
-                // one rectangle covering itself and its border.
-                QRegion shaped;
-                const xcb_rectangle_t *rects = xcb_shape_get_rectangles_rectangles(shape.get());
-                const int count = xcb_shape_get_rectangles_rectangles_length(shape.get());
-                for (int r = 0; r < count; ++r)
-                    shaped += QRect(rects[r].x, rects[r].y, rects[r].width, rects[r].height);
-                window.region = shaped.translated(window.inner.topLeft()).intersected(window.outer);
-            }
+            // Shape rectangles are relative to the inside origin; an unshaped window reports one
+            // rectangle covering itself and its border.
+            window.region = shape ? regionFrom(shape.get()).translated(window.inner.topLeft()).intersected(window.outer)
+                                  : QRegion(window.outer);
             window.hasWmState = wmState && wmState->type != XCB_NONE;
 
             const int index = int(windows.size());
-            if (pending.parent < 0)
+            if (pending.parent < 0) {
+                window.frame = index;
                 rootChildren.push_back(index);
-            else
+            } else {
+                const RawWindow &parent = windows[pending.parent];
+                window.frame = parent.frame;
+                window.inClient = parent.inClient;
                 windows[pending.parent].children.push_back(index);
+            }
+            window.inClient = window.inClient || window.hasWmState;
             windows.push_back(window);
+            RawWindow &frame = windows[windows.back().frame];
+            if (window.hasWmState && frame.client < 0)
+                frame.client = index;
+            added.push_back(index);
+            trees.push_back(std::move(tree));
+        }
 
-            const xcb_window_t *children = xcb_query_tree_children(tree.get());
-            for (int c = 0; c < xcb_query_tree_children_length(tree.get()); ++c)
-                next.push_back({children[c], index, window.inner.topLeft()});
+        std::vector<PendingWindow> next;
+        for (std::size_t i = 0; i < added.size(); ++i) {
+            const RawWindow &window = windows[added[i]];
+            // Once a frame's client is known, the frame's other windows are decorations.
+            if (!window.inClient && windows[window.frame].client >= 0)
+                continue;
+            const xcb_window_t *children = xcb_query_tree_children(trees[i].get());
+            for (int c = 0; c < xcb_query_tree_children_length(trees[i].get()); ++c)
+                next.push_back({children[c], added[i], window.inner.topLeft()});
         }
         return next;
     }
@@ -145,20 +178,10 @@ private:
     QSet<xcb_window_t> m_exclude;
 };
 
-// The client inside a window manager's frame: the shallowest viewable descendant with WM_STATE.
+// The client inside a window manager's frame: the shallowest viewable window with WM_STATE.
 int clientWithin(const std::vector<RawWindow> &windows, int frame)
 {
-    if (windows[frame].hasWmState)
-        return frame;
-    std::deque<int> queue(windows[frame].children.begin(), windows[frame].children.end());
-    while (!queue.empty()) {
-        const int index = queue.front();
-        queue.pop_front();
-        if (windows[index].hasWmState)
-            return index;
-        queue.insert(queue.end(), windows[index].children.begin(), windows[index].children.end());
-    }
-    return -1;
+    return windows[frame].client;
 }
 
 void addChildren(std::vector<WindowNode> &nodes, const TreeReader &reader, int rawParent, int parentNode,

@@ -56,6 +56,34 @@ TEST_F(X11ScreenTest, GrabEqualsWhatImageMagickReads)
     }
 }
 
+TEST_F(X11ScreenTest, RepeatedGrabsNeverChangeAPictureSomeoneStillHolds)
+{
+    XClientProcess client;
+    ASSERT_TRUE(client.started());
+    const WindowId first = client.window(QRect(100, 100, 300, 300), qRgb(10, 20, 30), true);
+    waitForWindows(*backend, {first});
+    ScreenSource &screen = services().screen;
+    const QRect area = importRoot().rect();
+
+    Picture picture;
+    ASSERT_TRUE(screen.grab(area, picture));
+    const Picture before = picture; // a second holder of the same pixels
+    const QRgb *pixelsBefore = picture.constRow(0);
+    const WindowId second = client.window(QRect(150, 150, 300, 300), qRgb(200, 100, 50), true);
+    waitForWindows(*backend, {first, second});
+
+    ASSERT_TRUE(screen.grab(area, picture));
+    EXPECT_EQ(picture.constRow(200)[200], qRgb(200, 100, 50));
+    EXPECT_EQ(before.constRow(200)[200], qRgb(10, 20, 30));
+    EXPECT_EQ(before.constRow(0), pixelsBefore);
+
+    // Held alone, the picture is grabbed into again in place.
+    const QRgb *pixelsNow = picture.constRow(0);
+    ASSERT_TRUE(screen.grab(area, picture));
+    EXPECT_EQ(picture.constRow(0), pixelsNow);
+    EXPECT_TRUE(TestSupport::picturesMatch(importRoot(), picture));
+}
+
 TEST_F(X11ScreenTest, EveryMonitorSourceAgreesOnASingleScreen)
 {
     DesktopServices desktop = services();
