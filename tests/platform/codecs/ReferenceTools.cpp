@@ -103,7 +103,7 @@ Result<Picture> magickDecode(const QString &path, int frame)
 {
     Result<QByteArray> out = run(QStringLiteral("convert"),
                                  {QStringLiteral("%1[%2]").arg(path).arg(frame), QStringLiteral("-auto-orient"),
-                                  QStringLiteral("-depth"),
+                                  QStringLiteral("-colorspace"), QStringLiteral("sRGB"), QStringLiteral("-depth"),
                                   QStringLiteral("8"), QStringLiteral("pam:-")});
     if (!out.ok())
         return out.error();

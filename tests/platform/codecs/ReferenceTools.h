@@ -23,7 +23,7 @@ Status convert(const QStringList &arguments);
 // One frame of a file as ImageMagick decodes it, 8 bits per channel; the picture has an alpha
 // plane when ImageMagick reports one. Pixels are put in the orientation the file declares:
 // ImageMagick 6 keeps TGA rows in stored order and only records the origin, so bottom-up files
-// would otherwise come out upside down.
+// would otherwise come out upside down. CMYK and grey pictures are converted to RGB.
 Result<Picture> magickDecode(const QString &path, int frame = 0);
 
 // Pixels of a PAM (P7) or binary PPM/PGM stream with 8-bit samples.
