@@ -15,15 +15,49 @@ void ViewRenderer::setPicture(const Picture &picture)
     m_lastTarget = QRect();
 }
 
-const QImage &ViewRenderer::level(int index)
+void ViewRenderer::ensureRows(int index, int firstRow, int endRow)
 {
     if (m_levels.empty()) {
         const QImage &image = m_picture.image();
-        m_levels.push_back(m_picture.hasAlpha() ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied) : image);
+        Level base;
+        if (m_picture.hasAlpha()) {
+            base.image = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+            base.ready.assign(std::size_t((image.height() + BandRows - 1) / BandRows), 0);
+        } else {
+            base.image = image;
+            base.ready.assign(std::size_t((image.height() + BandRows - 1) / BandRows), 1);
+        }
+        m_levels.push_back(std::move(base));
     }
-    while (int(m_levels.size()) <= index)
-        m_levels.push_back(Imaging::halveImage(m_levels.back()));
-    return m_levels[std::size_t(index)];
+    while (int(m_levels.size()) <= index) {
+        const QImage &previous = m_levels.back().image;
+        Level next;
+        next.image = QImage((previous.width() + 1) / 2, (previous.height() + 1) / 2, previous.format());
+        next.ready.assign(std::size_t((next.image.height() + BandRows - 1) / BandRows), 0);
+        m_levels.push_back(std::move(next));
+    }
+    const int height = m_levels[std::size_t(index)].image.height();
+    firstRow = std::clamp(firstRow, 0, height);
+    endRow = std::clamp(endRow, 0, height);
+    for (int band = firstRow / BandRows; band * BandRows < endRow; ++band) {
+        if (m_levels[std::size_t(index)].ready[std::size_t(band)])
+            continue;
+        const int y0 = band * BandRows;
+        const int y1 = std::min(y0 + BandRows, height);
+        if (index == 0) {
+            QImage &target = m_levels[0].image;
+            for (int y = y0; y < y1; ++y) {
+                const QRgb *in = m_picture.constRow(y);
+                QRgb *out = reinterpret_cast<QRgb *>(target.scanLine(y));
+                for (int x = 0; x < target.width(); ++x)
+                    out[x] = qPremultiply(in[x]);
+            }
+        } else {
+            ensureRows(index - 1, 2 * y0, 2 * y1);
+            Imaging::halveRows(m_levels[std::size_t(index - 1)].image, m_levels[std::size_t(index)].image, y0, y1);
+        }
+        m_levels[std::size_t(index)].ready[std::size_t(band)] = 1;
+    }
 }
 
 void ViewRenderer::paint(QPainter &painter, const QRect &exposed, const ViewMapping &mapping, const QColor &background)
@@ -66,11 +100,14 @@ void ViewRenderer::paint(QPainter &painter, const QRect &exposed, const ViewMapp
     while (std::ldexp(1.0, -(index + 1)) >= s && (m_picture.width() >> (index + 1)) > 0
            && (m_picture.height() >> (index + 1)) > 0)
         ++index;
-    const QImage &source = level(index);
-    const double kx = double(source.width()) / m_picture.width();
-    const double ky = double(source.height()) / m_picture.height();
+    const int levelWidth = index == 0 ? m_picture.width() : int(std::ceil(m_picture.width() / std::ldexp(1.0, index)));
+    const int levelHeight = index == 0 ? m_picture.height() : int(std::ceil(m_picture.height() / std::ldexp(1.0, index)));
+    const double kx = double(levelWidth) / m_picture.width();
+    const double ky = double(levelHeight) / m_picture.height();
     const QPointF p0 = mapping.viewToPicture(target.topLeft());
     const QRectF sourceRect(p0.x() * kx, p0.y() * ky, target.width() / s * kx, target.height() / s * ky);
+    ensureRows(index, int(std::floor(sourceRect.top())) - 1, int(std::ceil(sourceRect.bottom())) + 1);
+    const QImage &source = m_levels[std::size_t(index)].image;
     m_lastReduced = Imaging::reduceArea(source, sourceRect, target.size());
     m_lastTarget = target;
     m_lastZoom = mapping.zoom;

@@ -22,11 +22,20 @@ public:
     void paint(QPainter &painter, const QRect &exposed, const ViewMapping &mapping, const QColor &background);
 
 private:
-    const QImage &level(int index);
+    // Makes sure rows [firstRow, endRow) of level `index` are computed.
+    void ensureRows(int index, int firstRow, int endRow);
+
+    // Level 0 is the picture as drawn (premultiplied when it has alpha); level k is half of k−1.
+    // Levels are computed in bands of rows as the view needs them, so the first reduced view of
+    // a new 20,000-row picture halves only what it shows.
+    struct Level {
+        QImage image;
+        std::vector<char> ready; // per band
+    };
+    static constexpr int BandRows = 64;
 
     Picture m_picture;
-    // Level 0 is the picture as drawn (premultiplied when it has alpha); level k is half of k−1.
-    std::vector<QImage> m_levels;
+    std::vector<Level> m_levels;
     // The last reduction, reused while nothing changed (the selection outline repaints often).
     QImage m_lastReduced;
     QRect m_lastTarget;

@@ -5,17 +5,22 @@
 #include <algorithm>
 #include <cstring>
 
-// Raw or compressed rows of one strip. The raw bytes are written once, before the strip is
-// shared; afterwards the packer may swap them for their compressed form under the mutex.
+// Raw or compressed rows of one strip. The raw rows are those of a picture's pixel buffer, shared
+// with it (QImage copies share their pixels until one is written to, when the writer gets its
+// own), so taking a snapshot copies nothing. The packer later swaps the rows for their
+// compressed form under the mutex, and the buffer goes once no strip or picture holds it.
 class SnapshotStrip {
 public:
-    explicit SnapshotStrip(QByteArray raw) : m_rawSize(raw.size()), m_raw(std::move(raw)) {}
+    SnapshotStrip(const QImage &image, int firstRow, int rows)
+        : m_rawSize(int(image.bytesPerLine()) * rows), m_image(image), m_firstRow(firstRow)
+    {
+    }
 
     void copyTo(uchar *destination) const
     {
         std::lock_guard lock(m_mutex);
-        if (!m_raw.isEmpty()) {
-            std::memcpy(destination, m_raw.constData(), std::size_t(m_rawSize));
+        if (!m_image.isNull()) {
+            std::memcpy(destination, m_image.constScanLine(m_firstRow), std::size_t(m_rawSize));
             return;
         }
         const std::size_t n = ZSTD_decompress(destination, std::size_t(m_rawSize), m_packed.constData(),
@@ -28,36 +33,39 @@ public:
     std::size_t heldBytes() const
     {
         std::lock_guard lock(m_mutex);
-        return std::size_t(m_raw.size() + m_packed.size());
+        return m_image.isNull() ? std::size_t(m_packed.size()) : std::size_t(m_rawSize);
     }
 
-    // Runs on the packer's thread. The raw bytes are only read here, and replaced under the lock.
+    // Runs on the packer's thread. The shared pixels are only read (QImage's sharing count is
+    // atomic, and nobody writes a buffer that is shared).
     void pack()
     {
-        QByteArray raw;
+        QImage image;
         {
             std::lock_guard lock(m_mutex);
-            if (m_raw.isEmpty())
+            if (m_image.isNull())
                 return;
-            raw = m_raw; // shares the bytes; nobody writes them any more
+            image = m_image;
         }
-        QByteArray packed(int(ZSTD_compressBound(std::size_t(raw.size()))), Qt::Uninitialized);
-        const std::size_t n = ZSTD_compress(packed.data(), std::size_t(packed.size()), raw.constData(),
-                                            std::size_t(raw.size()), 1);
+        const uchar *raw = image.constScanLine(m_firstRow);
+        QByteArray packed(int(ZSTD_compressBound(std::size_t(m_rawSize))), Qt::Uninitialized);
+        const std::size_t n =
+            ZSTD_compress(packed.data(), std::size_t(packed.size()), raw, std::size_t(m_rawSize), 1);
         // Keep the raw rows when compressing does not pay (noise, photographs at full entropy).
-        if (ZSTD_isError(n) || n >= std::size_t(raw.size()) * 9 / 10)
+        if (ZSTD_isError(n) || n >= std::size_t(m_rawSize) * 9 / 10)
             return;
         packed.truncate(int(n));
         packed.squeeze();
         std::lock_guard lock(m_mutex);
         m_packed = std::move(packed);
-        m_raw = QByteArray();
+        m_image = QImage();
     }
 
 private:
     mutable std::mutex m_mutex;
     int m_rawSize = 0;
-    QByteArray m_raw;
+    QImage m_image; // while not packed
+    int m_firstRow = 0;
     QByteArray m_packed;
 };
 
@@ -90,7 +98,6 @@ PictureSnapshot PictureSnapshot::take(const Picture &picture, const PictureSnaps
     snapshot.m_format = image.format();
     snapshot.m_stripRows = stripRowsFor(picture.width());
     const bool reuse = base && base->sameGeometry(picture) && base->m_stripRows == snapshot.m_stripRows;
-    const int rowBytes = int(image.bytesPerLine());
     for (int y = 0; y < picture.height(); y += snapshot.m_stripRows) {
         const int rows = std::min(snapshot.m_stripRows, picture.height() - y);
         const std::size_t index = snapshot.m_strips.size();
@@ -99,8 +106,7 @@ PictureSnapshot PictureSnapshot::take(const Picture &picture, const PictureSnaps
             snapshot.m_strips.push_back(base->m_strips[index]);
             continue;
         }
-        QByteArray raw(reinterpret_cast<const char *>(image.constScanLine(y)), rowBytes * rows);
-        auto strip = std::make_shared<SnapshotStrip>(std::move(raw));
+        auto strip = std::make_shared<SnapshotStrip>(image, y, rows);
         if (packer)
             packer->enqueue(strip);
         snapshot.m_strips.push_back(std::move(strip));

@@ -18,7 +18,8 @@
 // A 1920 × 20,000 scrolling capture takes 150 MB, so fifteen full copies would not fit in any
 // reasonable budget. Two things keep the stacks small: a snapshot shares every strip an edit did
 // not touch with the snapshot taken before it, and strips are compressed in the background
-// (screenshots shrink about tenfold), so a snapshot holds its raw rows only for a moment.
+// (screenshots shrink about tenfold), so a snapshot holds its raw rows only for a moment. Taking
+// a snapshot copies no pixels: its strips share the picture's buffer until they are packed.
 class SnapshotStrip;
 class StripPacker;
 

@@ -67,6 +67,7 @@ public:
     std::function<int()> askSaveBeforeClose;
     // What the window does on first activation and after placing itself: bring itself forward.
     void bringToFront();
+    bool setForegroundTimerArmed() const { return m_setForegroundTimer.isActive(); }
 
 signals:
     // The window closed (the close was not refused).

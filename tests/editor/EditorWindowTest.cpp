@@ -337,3 +337,37 @@ TEST_F(EditorWindow, ToolbarHoldsItsButtonsAndTheModeButtonFollowsTheMode)
     EXPECT_EQ(modeButton->text(), QStringLiteral("圆形"));
     EXPECT_EQ(win->view().mouseMode(), ImageView::MouseMode::Ellipse);
 }
+
+TEST_F(EditorWindow, DraggingPastTheEdgeScrollsTheView)
+{
+    win->view().setViewOrigin(QPoint(0, 0));
+    const int bottom = viewport()->height();
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::mouseMove(viewport(), QPoint(100, bottom - 5));
+    QTest::mouseMove(viewport(), QPoint(100, bottom + 40));
+    QTest::qWait(200);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, QPoint(100, bottom + 40));
+    EXPECT_GT(win->view().viewOrigin().y(), 0);
+    // The selection followed the pointer into the newly shown rows.
+    EXPECT_GT(win->document().selectionBox().bottom(), bottom);
+}
+
+TEST_F(EditorWindow, NarrowScreensLoseToolbarButtonsAndDialogsComeBackToFront)
+{
+    const int width = QGuiApplication::primaryScreen()->geometry().width();
+    auto visible = [this](const char *name) {
+        QAction *a = frame().findChild<QAction *>(QString::fromLatin1(name));
+        return a && a->isVisible();
+    };
+    EXPECT_EQ(visible("BntResize"), width >= 1280);
+    EXPECT_EQ(visible("BntCaption"), width >= 1024);
+    EXPECT_TRUE(visible("BntDraw"));
+
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(win.get(), &activate);
+    EXPECT_FALSE(win->setForegroundTimerArmed());
+    win->DialogShowing = true;
+    QCoreApplication::sendEvent(win.get(), &activate);
+    EXPECT_TRUE(win->setForegroundTimerArmed());
+    win->DialogShowing = false;
+}

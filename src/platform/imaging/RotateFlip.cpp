@@ -30,16 +30,24 @@ Picture rotate(const Picture &picture)
     Picture result = blankLike(picture, h, w, true);
     if (result.isEmpty())
         return result;
+    const QRgb *rows[Block];
     for (int by = 0; by < h; by += Block) {
         const int yEnd = std::min(by + Block, h);
+        for (int y = by; y < yEnd; ++y)
+            rows[y - by] = picture.constRow(y);
         for (int bx = 0; bx < w; bx += Block) {
             const int xEnd = std::min(bx + Block, w);
             for (int x = bx; x < xEnd; ++x) {
-                // Source column x becomes destination row x (clockwise: read bottom-up) or
-                // row w-1-x (counter-clockwise: read top-down).
+                // Source column x becomes destination row x (clockwise, read bottom-up) or row
+                // w-1-x (counter-clockwise, read top-down).
                 QRgb *out = result.row(Clockwise ? x : w - 1 - x);
-                for (int y = by; y < yEnd; ++y)
-                    out[Clockwise ? h - 1 - y : y] = picture.constRow(y)[x];
+                if (Clockwise) {
+                    for (int y = by; y < yEnd; ++y)
+                        out[h - 1 - y] = rows[y - by][x];
+                } else {
+                    for (int y = by; y < yEnd; ++y)
+                        out[y] = rows[y - by][x];
+                }
             }
         }
     }

@@ -10,17 +10,22 @@ QImage halveImage(const QImage &source)
 {
     if (source.isNull())
         return QImage();
-    const int w = source.width();
-    const int h = source.height();
-    const int hw = (w + 1) / 2;
-    const int hh = (h + 1) / 2;
-    QImage result(hw, hh, source.format());
+    QImage result((source.width() + 1) / 2, (source.height() + 1) / 2, source.format());
     if (result.isNull())
         return result;
-    for (int y = 0; y < hh; ++y) {
+    halveRows(source, result, 0, result.height());
+    return result;
+}
+
+void halveRows(const QImage &source, QImage &target, int firstRow, int endRow)
+{
+    const int w = source.width();
+    const int h = source.height();
+    const int hw = target.width();
+    for (int y = std::max(0, firstRow); y < std::min(endRow, target.height()); ++y) {
         const QRgb *a = reinterpret_cast<const QRgb *>(source.constScanLine(2 * y));
         const QRgb *b = reinterpret_cast<const QRgb *>(source.constScanLine(std::min(2 * y + 1, h - 1)));
-        QRgb *out = reinterpret_cast<QRgb *>(result.scanLine(y));
+        QRgb *out = reinterpret_cast<QRgb *>(target.scanLine(y));
         const int pairs = w / 2;
         for (int x = 0; x < pairs; ++x) {
             const QRgb p0 = a[2 * x], p1 = a[2 * x + 1], p2 = b[2 * x], p3 = b[2 * x + 1];
@@ -38,7 +43,6 @@ QImage halveImage(const QImage &source)
             out[hw - 1] = ((lo >> 1) & 0x00ff00ffu) | (((hi >> 1) & 0x00ff00ffu) << 8);
         }
     }
-    return result;
 }
 
 namespace {

@@ -12,6 +12,9 @@ namespace Imaging {
 // Half the size in both directions (rounded up): each pixel is the mean of a 2 × 2 block (of
 // what exists of it at an odd edge). Repeated, it builds the levels a view reduces from.
 QImage halveImage(const QImage &source);
+// The same for rows [firstRow, endRow) of a target of half the source's size (rounded up), so a
+// view can halve only the band it shows.
+void halveRows(const QImage &source, QImage &target, int firstRow, int endRow);
 
 // Area-averaging resample of `sourceRect` (in source pixels, fractions allowed) to `targetSize`:
 // each target pixel is the mean of the source area it covers, partial pixels weighted by the

@@ -1,0 +1,236 @@
+// The editor on the shared benchmark pictures: repainting a full-HD view of "tall" at several
+// zooms, each editing command on "tall", and the memory 15 undo steps of it hold.
+#include "BenchPictures.h"
+#include "common/PanelState.h"
+#include "editor/EditorCommands.h"
+#include "editor/ImageDocument.h"
+#include "editor/ImageView.h"
+#include "platform/imaging/ViewReduction.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Repaints the whole 1920 × 1080 view. With `pan`, the view moves by a pixel each time, so no
+// earlier reduction can be reused (what scrolling costs); without, the selection outline's
+// repaint of an unchanged view.
+void repaint(benchmark::State &state, double zoom, bool pan, bool withSelection)
+{
+    const Picture &tall = BenchPictures::tall();
+    ImageDocument document;
+    document.setPicture(tall);
+    if (withSelection)
+        document.setSelection(Selection::ellipse(QRect(200, 3000, 1200, 5000)));
+    ImageView view;
+    view.setDocument(&document);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.resize(1920, 1080);
+    view.setZoom(zoom);
+    view.setViewOrigin(QPoint(0, int(4000 * zoom / 100)));
+    QImage target(1920, 1080, QImage::Format_RGB32);
+    view.viewport()->render(&target); // builds the reduction levels once
+    int step = 0;
+    for (auto _ : state) {
+        if (pan)
+            view.setViewOrigin(QPoint(0, int(4000 * zoom / 100) + (++step % 200)));
+        view.viewport()->render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+
+void BM_Repaint(benchmark::State &state)
+{
+    repaint(state, double(state.range(0)), state.range(1) != 0, state.range(2) != 0);
+}
+BENCHMARK(BM_Repaint)
+    ->ArgNames({"zoom", "pan", "selection"})
+    ->Args({100, 1, 0})
+    ->Args({33, 1, 0})
+    ->Args({400, 1, 0})
+    ->Args({2, 1, 0})
+    ->Args({33, 0, 1})
+    ->Args({100, 1, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The first repaint at 33 % after an edit: the half-size level of the new picture is built.
+void BM_RepaintAfterEdit(benchmark::State &state)
+{
+    ImageDocument document;
+    ImageView view;
+    view.setDocument(&document);
+    view.resize(1920, 1080);
+    QImage target(1920, 1080, QImage::Format_RGB32);
+    for (auto _ : state) {
+        state.PauseTiming();
+        document.setPicture(BenchPictures::tall());
+        view.setZoom(33);
+        state.ResumeTiming();
+        view.viewport()->render(&target);
+    }
+}
+BENCHMARK(BM_RepaintAfterEdit)->Unit(benchmark::kMillisecond);
+
+// The half-size level of "tall" alone, the bulk of the first reduced repaint after an edit.
+void BM_HalveTall(benchmark::State &state)
+{
+    const QImage &image = BenchPictures::tall().image();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Imaging::halveImage(image).constBits());
+}
+BENCHMARK(BM_HalveTall)->Unit(benchmark::kMillisecond);
+
+// One command on a fresh document holding "tall" (the undo point it saves is part of its cost).
+void runCommand(benchmark::State &state, const std::function<void(ImageDocument &, EditorCommands &)> &prepare,
+                const std::function<void(EditorCommands &)> &command)
+{
+    PanelState panel;
+    std::unique_ptr<ImageDocument> document;
+    for (auto _ : state) {
+        state.PauseTiming();
+        document = std::make_unique<ImageDocument>();
+        document->setPicture(BenchPictures::tall());
+        EditorCommands commands(*document, panel);
+        if (prepare)
+            prepare(*document, commands);
+        state.ResumeTiming();
+        command(commands);
+    }
+}
+
+void selectEllipse(ImageDocument &d, EditorCommands &)
+{
+    d.setSelection(Selection::ellipse(QRect(100, 2000, 1700, 15000)));
+}
+
+void outlineOfACapture(ImageDocument &d, PanelState &panel)
+{
+    panel.lastOutlineValid = true;
+    panel.lastOutline = QRegion(QRect(0, 0, 1920, 20000), QRegion::Ellipse);
+    panel.lastOutlineRect = d.picture().rect();
+}
+
+#define COMMAND_BENCH(name, prepare, call)                                                                         \
+    void BM_##name(benchmark::State &state) { runCommand(state, prepare, [](EditorCommands &c) { call; }); }       \
+    BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond)
+
+COMMAND_BENCH(CropEllipse, selectEllipse, c.crop());
+COMMAND_BENCH(CopyWhole, nullptr, c.copy());
+COMMAND_BENCH(CopyEllipse, selectEllipse, c.copy());
+COMMAND_BENCH(CutEllipse, selectEllipse, c.cut());
+COMMAND_BENCH(DeleteEllipse, selectEllipse, c.deleteSelection());
+COMMAND_BENCH(SelectAllInvert, nullptr, (c.selectAll(), c.invertSelection()));
+COMMAND_BENCH(RotateLeft, nullptr, c.rotateLeft());
+COMMAND_BENCH(RotateRight, nullptr, c.rotateRight());
+COMMAND_BENCH(FlipHorizontal, nullptr, c.flipHorizontal());
+COMMAND_BENCH(FlipVertical, nullptr, c.flipVertical());
+COMMAND_BENCH(Grayscale, nullptr, c.grayscale());
+COMMAND_BENCH(GrayscaleEllipse, selectEllipse, c.grayscale());
+COMMAND_BENCH(Sepia, nullptr, c.sepiaTone());
+COMMAND_BENCH(Negative, nullptr, c.negative());
+COMMAND_BENCH(NegativeEllipse, selectEllipse, c.negative());
+
+void BM_Paste(benchmark::State &state)
+{
+    QGuiApplication::clipboard()->setImage(BenchPictures::tall().image());
+    runCommand(state, nullptr, [](EditorCommands &c) { c.paste(); });
+}
+BENCHMARK(BM_Paste)->Unit(benchmark::kMillisecond);
+
+void BM_MakeBackgroundTransparent(benchmark::State &state)
+{
+    PanelState panel;
+    std::unique_ptr<ImageDocument> document;
+    for (auto _ : state) {
+        state.PauseTiming();
+        document = std::make_unique<ImageDocument>();
+        document->setPicture(BenchPictures::tall());
+        outlineOfACapture(*document, panel);
+        EditorCommands commands(*document, panel);
+        state.ResumeTiming();
+        commands.makeBackgroundTransparent();
+    }
+}
+BENCHMARK(BM_MakeBackgroundTransparent)->Unit(benchmark::kMillisecond);
+
+void BM_UndoRedo(benchmark::State &state)
+{
+    ImageDocument document;
+    document.setPicture(BenchPictures::tall());
+    PanelState panel;
+    EditorCommands commands(document, panel);
+    commands.negative();
+    document.undoBytes(true);
+    for (auto _ : state) {
+        document.undo();
+        document.redo();
+    }
+}
+BENCHMARK(BM_UndoRedo)->Unit(benchmark::kMillisecond);
+
+// 15 undo steps of "tall": bytes held right after the edits and once the background
+// compression has settled.
+void undoMemory(benchmark::State &state, const std::function<void(ImageDocument &, EditorCommands &, int)> &edit)
+{
+    for (auto _ : state) {
+        ImageDocument document;
+        document.setPicture(BenchPictures::tall());
+        PanelState panel;
+        EditorCommands commands(document, panel);
+        for (int i = 0; i < 15; ++i)
+            edit(document, commands, i);
+        state.counters["raw_MB"] = double(document.undoBytes(false)) / 1e6;
+        state.counters["settled_MB"] = double(document.undoBytes(true)) / 1e6;
+        state.counters["steps"] = document.undoCount();
+    }
+}
+
+void BM_UndoMemoryWholePictureEdits(benchmark::State &state)
+{
+    // Every step changes every pixel: the worst case.
+    undoMemory(state, [](ImageDocument &, EditorCommands &c, int i) {
+        switch (i % 5) {
+        case 0: c.negative(); break;
+        case 1: c.rotateRight(); break;
+        case 2: c.sepiaTone(); break;
+        case 3: c.rotateLeft(); break;
+        default: c.grayscale(); break;
+        }
+    });
+}
+BENCHMARK(BM_UndoMemoryWholePictureEdits)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_UndoMemorySelectionEdits(benchmark::State &state)
+{
+    // Touch-ups of a 600 × 400 area here and there.
+    undoMemory(state, [](ImageDocument &d, EditorCommands &c, int i) {
+        d.setSelection(Selection::rectangle(QRect(100 * (i % 10), 1200 * i, 600, 400)));
+        if (i % 2)
+            c.negative();
+        else
+            c.deleteSelection();
+    });
+}
+BENCHMARK(BM_UndoMemorySelectionEdits)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (BenchPictures::tall().isEmpty())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
