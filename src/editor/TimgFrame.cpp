@@ -258,7 +258,8 @@ void TimgFrame::buildStatusBar()
     const int widths[3] = {110, 90, 120};
     for (int i = 0; i < 3; ++i) {
         auto *label = new QLabel(m_statusBar);
-        label->setFixedWidth(widths[i]);
+        // At least the panel widths of the original layout; wider when a long size needs it.
+        label->setMinimumWidth(widths[i]);
         label->setAlignment(Qt::AlignCenter);
         label->setFrameShape(QFrame::StyledPanel);
         m_statusBar->addWidget(label);
