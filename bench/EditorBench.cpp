@@ -78,6 +78,16 @@ void BM_RepaintAfterEdit(benchmark::State &state)
 }
 BENCHMARK(BM_RepaintAfterEdit)->Unit(benchmark::kMillisecond);
 
+// A plain copy of "tall" (153 MB): the yardstick for the commands below, which each touch every
+// pixel at least once. On a busy machine it shows how much memory bandwidth is left.
+void BM_CopyTallBaseline(benchmark::State &state)
+{
+    const QImage &image = BenchPictures::tall().image();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(image.copy().constBits());
+}
+BENCHMARK(BM_CopyTallBaseline)->Unit(benchmark::kMillisecond);
+
 // The half-size level of "tall" alone, the bulk of the first reduced repaint after an edit.
 void BM_HalveTall(benchmark::State &state)
 {

@@ -376,8 +376,10 @@ void ImageView::mouseReleaseEvent(QMouseEvent *event)
     finishDrag(event->position().toPoint());
 }
 
-void ImageView::finishDrag(const QPoint &pos)
+void ImageView::finishDrag(const QPoint &)
 {
+    // A click without a drag in the selection modes has already removed the selection at the
+    // press; a select-and-zoom box of at least 2 × 2 pixels is zoomed into.
     m_autoScroll.stop();
     const Drag drag = m_drag;
     m_drag = Drag::None;
@@ -386,12 +388,7 @@ void ImageView::finishDrag(const QPoint &pos)
         m_zoomBox = QRect();
         if (box.width() >= 2 && box.height() >= 2)
             zoomToBox(box);
-        viewport()->update();
-    } else if (drag == Drag::Create && pos == m_pressView) {
-        // A click without a drag only removes the selection (done at the press).
-        viewport()->update();
-    } else {
-        viewport()->update();
     }
     m_pressSelection.reset();
+    viewport()->update();
 }
