@@ -65,8 +65,8 @@ void BM_ApplyEdgeEffects(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_SoftShadow)->ArgNames({"tall", "blur"})->ArgsProduct({{0, 1}, {3, 10}})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_ApplyEdgeEffects)->ArgNames({"tall", "blur", "tear", "mark"})
     ->Args({0, 3, 0, 0})->Args({0, 10, 0, 0})->Args({0, 0, 3, 0})->Args({0, 0, 0, 1})->Args({0, 3, 3, 1})
     ->Args({1, 3, 0, 0})->Args({1, 10, 0, 0})->Args({1, 0, 3, 0})->Args({1, 0, 0, 1})->Args({1, 3, 3, 1})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

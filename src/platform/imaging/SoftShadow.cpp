@@ -19,19 +19,67 @@ namespace SoftShadow {
 
 namespace {
 
-// The alpha the shadow sees for one source pixel.
+// The alpha the shadow sees for each source pixel: its own (255 without an alpha plane), or 0
+// for the transparent colour. Each combination has its own branch-free loop, so the compiler
+// vectorises it; these loops touch every pixel of the picture.
 struct AlphaReader {
     bool hasAlpha;
     bool useKey;
     QRgb key;
 
-    std::uint8_t operator()(QRgb pixel) const
+    template <bool HasAlpha, bool UseKey>
+    static std::uint8_t alphaOf(QRgb pixel, QRgb key)
     {
-        if (useKey && (pixel & 0x00ffffffu) == key)
-            return 0;
-        return hasAlpha ? static_cast<std::uint8_t>(pixel >> 24) : 255;
+        const std::uint8_t own = HasAlpha ? static_cast<std::uint8_t>(pixel >> 24) : 255;
+        if constexpr (UseKey)
+            return (pixel & 0x00ffffffu) == key ? 0 : own;
+        return own;
+    }
+
+    template <bool HasAlpha, bool UseKey>
+    static void readRow(const QRgb *source, int count, QRgb key, std::uint8_t *alpha)
+    {
+        for (int x = 0; x < count; ++x)
+            alpha[x] = alphaOf<HasAlpha, UseKey>(source[x], key);
+    }
+
+    // Lays the source pixels that are not transparent over the target row.
+    template <bool HasAlpha, bool UseKey>
+    static void overlayRow(const QRgb *source, int count, QRgb key, QRgb *target)
+    {
+        for (int x = 0; x < count; ++x) {
+            const QRgb alpha = alphaOf<HasAlpha, UseKey>(source[x], key);
+            const QRgb pixel = (source[x] & 0x00ffffffu) | (alpha << 24);
+            target[x] = alpha != 0 ? pixel : target[x];
+        }
+    }
+
+    void readRow(const QRgb *source, int count, std::uint8_t *alpha) const
+    {
+        if (hasAlpha)
+            useKey ? readRow<true, true>(source, count, key, alpha) : readRow<true, false>(source, count, key, alpha);
+        else
+            useKey ? readRow<false, true>(source, count, key, alpha) : readRow<false, false>(source, count, key, alpha);
+    }
+
+    void overlayRow(const QRgb *source, int count, QRgb *target) const
+    {
+        if (hasAlpha)
+            useKey ? overlayRow<true, true>(source, count, key, target)
+                   : overlayRow<true, false>(source, count, key, target);
+        else
+            useKey ? overlayRow<false, true>(source, count, key, target)
+                   : overlayRow<false, false>(source, count, key, target);
     }
 };
+
+// One row of shadow: the shade at the blurred alpha. Kept apart, with its values in locals, so
+// that the compiler sees nothing aliased and vectorises it.
+void shadeRow(const std::uint8_t *__restrict alpha, int count, QRgb shade, QRgb *__restrict target)
+{
+    for (int x = 0; x < count; ++x)
+        target[x] = shade | (QRgb(alpha[x]) << 24);
+}
 
 // The grown alpha plane after the horizontal pass, made row by row as the vertical pass asks
 // for it. Margin rows are 0 everywhere and share one zero row. A source row whose alpha equals
@@ -43,6 +91,7 @@ public:
     HorizontalRows(const Picture &picture, const AlphaReader &alphaOf, const GaussianKernel &kernel, int width,
                    int height, int margin)
         : m_picture(picture), m_alphaOf(alphaOf), m_rowBlur(kernel, width), m_width(width), m_margin(margin),
+          m_sourceWidth(picture.width()), m_sourceHeight(picture.height()),
           m_zero(width, 0), m_previousLine(width), m_ring(static_cast<std::size_t>(2 * kernel.radius + 2) * width),
           m_ringRows(2 * kernel.radius + 2), m_rows(height, m_zero.data())
     {
@@ -57,12 +106,10 @@ public:
     {
         for (; m_next <= row; ++m_next) {
             const int sourceRow = m_next - m_margin;
-            if (sourceRow < 0 || sourceRow >= m_picture.height())
+            if (sourceRow < 0 || sourceRow >= m_sourceHeight)
                 continue; // stays the zero row
-            const QRgb *source = m_picture.constRow(sourceRow);
             std::uint8_t *line = m_rowBlur.line();
-            for (int x = 0; x < m_picture.width(); ++x)
-                line[m_margin + x] = m_alphaOf(source[x]);
+            m_alphaOf.readRow(m_picture.constRow(sourceRow), m_sourceWidth, line + m_margin);
             if (m_last && std::memcmp(line, m_previousLine.data(), m_width) == 0) {
                 m_rows[m_next] = m_last;
                 continue;
@@ -82,6 +129,8 @@ private:
     GaussianAlphaBlur::RowBlur m_rowBlur;
     int m_width;
     int m_margin;
+    int m_sourceWidth;
+    int m_sourceHeight;
     std::vector<std::uint8_t> m_zero;
     std::vector<std::uint8_t> m_previousLine;
     std::vector<std::uint8_t> m_ring;
@@ -164,20 +213,13 @@ Picture apply(const Picture &picture, const Params &params, int threads)
                 plane.produceUpTo(std::min(sy + kernel.radius, height - 1));
                 columnBlur.blurRow(sy, shadow.data());
                 std::fill(target, target + xFrom, shadeRgb);
-                for (int x = xFrom; x < xTo; ++x)
-                    target[x] = shadeRgb | (QRgb(shadow[x - ox]) << 24);
+                shadeRow(shadow.data() + (xFrom - ox), xTo - xFrom, shadeRgb, target + xFrom);
                 std::fill(target + xTo, target + width, shadeRgb);
             }
             const int py = y - margin;
             if (py < 0 || py >= sourceHeight)
                 continue;
-            const QRgb *source = picture.constRow(py);
-            QRgb *inside = target + margin;
-            for (int x = 0; x < sourceWidth; ++x) {
-                const std::uint8_t alpha = alphaOf(source[x]);
-                if (alpha != 0)
-                    inside[x] = (source[x] & 0x00ffffffu) | (QRgb(alpha) << 24);
-            }
+            alphaOf.overlayRow(picture.constRow(py), sourceWidth, target + margin);
         }
     });
 
