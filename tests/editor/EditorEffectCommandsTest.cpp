@@ -1,0 +1,113 @@
+#include "app/settings/TProgramSettings.h"
+#include "common/PanelState.h"
+#include "editor/EditorEffectCommands.h"
+#include "editor/TMainWin.h"
+#include "effects/TEdgeSettings.h"
+#include "effects/TMyMultilineInput.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs `step` on the modal dialog of type T once it is up.
+template <typename T>
+void whenShown(std::function<void(T *)> step)
+{
+    QTimer::singleShot(0, [step] {
+        T *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            whenShown<T>(step);
+            return;
+        }
+        step(dialog);
+    });
+}
+
+class EditorEffectCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings.Maximized = false;
+        settings.UseEffects = false; // the editor's commands work whatever this says
+        settings.UseCaption = false;
+        settings.UseDropShadow = true;
+        settings.DropShadowSize = 3;
+        settings.DropShadowBlur = 3;
+        settings.UseTornEdge = false;
+        settings.UseWatermark = false;
+        settings.CaptionDateTime = true;
+        editor = std::make_unique<TMainWin>(settings, panel);
+        editor->loadPicture(Picture(100, 80, false, qRgb(20, 140, 60)));
+        wireEditorEffects(*editor, settings, panel);
+        editor->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    }
+
+    TProgramSettings settings;
+    PanelState panel;
+    std::unique_ptr<TMainWin> editor;
+};
+
+} // namespace
+
+TEST_F(EditorEffectCommands, EdgeCommandAppliesTheEffectsAsOneUndoableEdit)
+{
+    ASSERT_TRUE(editor->commandAction(EditorCommand::EdgeWatermark)->isEnabled());
+    bool editorMode = false;
+    bool dialogShowing = false;
+    whenShown<TEdgeSettings>([&](TEdgeSettings *dialog) {
+        editorMode = dialog->okButton()->text() == QStringLiteral("应用");
+        dialogShowing = editor->DialogShowing;
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    editor->commandAction(EditorCommand::EdgeWatermark)->trigger();
+    EXPECT_TRUE(editorMode);
+    EXPECT_TRUE(dialogShowing);
+    EXPECT_FALSE(editor->DialogShowing);
+    EXPECT_EQ(editor->document().picture().size(), QSize(121, 101));
+    EXPECT_EQ(editor->document().picture().image().pixel(50, 50), qRgb(20, 140, 60));
+    EXPECT_EQ(editor->document().undoCount(), 1);
+    editor->commandAction(EditorCommand::Undo)->trigger();
+    EXPECT_EQ(editor->document().picture().size(), QSize(100, 80));
+}
+
+TEST_F(EditorEffectCommands, CancelledEdgeDialogChangesNothing)
+{
+    whenShown<TEdgeSettings>([](TEdgeSettings *dialog) { QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton); });
+    editor->commandAction(EditorCommand::EdgeWatermark)->trigger();
+    EXPECT_EQ(editor->document().picture().size(), QSize(100, 80));
+    EXPECT_EQ(editor->document().undoCount(), 0);
+}
+
+TEST_F(EditorEffectCommands, CaptionCommandAddsTheBar)
+{
+    ASSERT_TRUE(editor->commandAction(EditorCommand::Caption)->isEnabled());
+    whenShown<TMyMultilineInput>([](TMyMultilineInput *dialog) {
+        dialog->memo()->setPlainText(QStringLiteral("a caption"));
+        QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
+    });
+    editor->commandAction(EditorCommand::Caption)->trigger();
+    const Picture &picture = editor->document().picture();
+    EXPECT_EQ(picture.width(), 200);
+    EXPECT_GT(picture.height(), 80);
+    EXPECT_EQ(editor->document().undoCount(), 1);
+    EXPECT_EQ(panel.pendingCaption, QStringLiteral("a caption"));
+
+    // Cancelled: no bar, no undo point.
+    whenShown<TMyMultilineInput>([](TMyMultilineInput *dialog) {
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    });
+    const QSize before = editor->document().picture().size();
+    editor->commandAction(EditorCommand::Caption)->trigger();
+    EXPECT_EQ(editor->document().picture().size(), before);
+    EXPECT_EQ(editor->document().undoCount(), 1);
+}
