@@ -345,6 +345,77 @@ IntColour channels(QRgb c)
     return {qRed(c), qGreen(c), qBlue(c), qAlpha(c)};
 }
 
+// Nearest palette entry for pixels. Opaque colours, by far the most common, are looked up in a
+// grid of 32 × 32 × 32 cells, each holding the few entries that can be nearest to some colour in
+// it (found the first time the cell is used); other colours use the sorted search.
+class PaletteSearch {
+public:
+    explicit PaletteSearch(const std::vector<IntColour> &entries)
+        : m_entries(entries), m_sorted(entries), m_cellStart(std::size_t(1) << 15, -1)
+    {
+    }
+
+    int nearest(const IntColour &p)
+    {
+        if (p[3] != 255)
+            return m_sorted.nearest(p);
+        const int cell = ((p[0] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[2] >> 3);
+        if (m_cellStart[cell] < 0)
+            fillCell(cell);
+        const int begin = m_cellStart[cell];
+        const int end = begin + m_cellCount[cell];
+        int best = m_candidates[begin];
+        int bestDistance = std::numeric_limits<int>::max();
+        for (int i = begin; i < end; ++i) {
+            const IntColour &e = m_entries[m_candidates[i]];
+            const int d0 = p[0] - e[0], d1 = p[1] - e[1], d2 = p[2] - e[2], d3 = p[3] - e[3];
+            const int d = d0 * d0 + d1 * d1 + d2 * d2 + d3 * d3;
+            if (d < bestDistance || (d == bestDistance && m_candidates[i] < best)) {
+                bestDistance = d;
+                best = m_candidates[i];
+            }
+        }
+        return best;
+    }
+
+private:
+    // An entry is a candidate for the cell unless even its nearest point in the cell is farther
+    // than the farthest point of the entry that is nearest at worst.
+    void fillCell(int cell)
+    {
+        const int low[3] = {((cell >> 10) & 31) << 3, ((cell >> 5) & 31) << 3, (cell & 31) << 3};
+        std::vector<int> minimum(m_entries.size());
+        int bound = std::numeric_limits<int>::max();
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            const IntColour &e = m_entries[i];
+            int nearestPart = 0;
+            int farthestPart = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int lo = low[c], hi = low[c] + 7;
+                const int inside = e[c] < lo ? lo - e[c] : e[c] > hi ? e[c] - hi : 0;
+                const int far = std::max(std::abs(e[c] - lo), std::abs(e[c] - hi));
+                nearestPart += inside * inside;
+                farthestPart += far * far;
+            }
+            const int alpha = (255 - e[3]) * (255 - e[3]);
+            minimum[i] = nearestPart + alpha;
+            bound = std::min(bound, farthestPart + alpha);
+        }
+        m_cellStart[cell] = int(m_candidates.size());
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            if (minimum[i] <= bound)
+                m_candidates.push_back(std::uint8_t(i));
+        }
+        m_cellCount[cell] = std::uint16_t(m_candidates.size() - std::size_t(m_cellStart[cell]));
+    }
+
+    const std::vector<IntColour> &m_entries;
+    NearestSearch<int> m_sorted;
+    std::vector<int> m_cellStart;
+    std::array<std::uint16_t, 1 << 15> m_cellCount{};
+    std::vector<std::uint8_t> m_candidates;
+};
+
 // Maps every pixel to its nearest palette entry; runs and a small cache of recent colours
 // spare most searches.
 void remap(const Picture &picture, AlphaMode mode, bool keepHidden, const std::vector<QRgb> &palette,
@@ -356,7 +427,7 @@ void remap(const Picture &picture, AlphaMode mode, bool keepHidden, const std::v
     // The transparent entry of Binary mode is never a match for a visible pixel.
     if (transparentIndex >= 0)
         entries[transparentIndex] = {1 << 12, 1 << 12, 1 << 12, 1 << 12};
-    const NearestSearch<int> search(entries);
+    PaletteSearch search(entries);
 
     constexpr int cacheBits = 14;
     std::vector<std::uint32_t> cacheKey(1u << cacheBits, 0);
@@ -395,7 +466,7 @@ void remapDithered(const Picture &picture, AlphaMode mode, bool keepHidden, cons
         entries.push_back(channels(c));
     if (transparentIndex >= 0)
         entries[transparentIndex] = {1 << 12, 1 << 12, 1 << 12, 1 << 12};
-    const NearestSearch<int> search(entries);
+    PaletteSearch search(entries);
 
     const int width = picture.width();
     std::vector<std::array<float, 4>> current(std::size_t(width) + 2), next(std::size_t(width) + 2);

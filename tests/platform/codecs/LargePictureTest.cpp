@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(OurFormats, LargePicture,
                          ::testing::Values(LargeCase{FileType::Bmp, 0}, LargeCase{FileType::Png, 0},
                                            LargeCase{FileType::Pcx, 0}, LargeCase{FileType::Ppm, 0},
                                            LargeCase{FileType::Tga, 0}, LargeCase{FileType::Tiff, 0},
-                                           LargeCase{FileType::Jpeg2000, 35}),
+                                           LargeCase{FileType::Jpeg2000, 35}, LargeCase{FileType::Gif, 20}),
                          [](const ::testing::TestParamInfo<LargeCase> &info) {
                              return Codecs::formatName(info.param.type).remove(QLatin1Char(' ')).toStdString();
                          });
