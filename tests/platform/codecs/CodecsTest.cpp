@@ -32,9 +32,9 @@ QStringList folderEntries(const QString &path)
 }
 
 // The formats we can both write and read back.
-const FileType writableTypes[] = {FileType::Bmp, FileType::Png, FileType::Jpeg, FileType::Pcx,
-                                  FileType::Ppm, FileType::Tga, FileType::Tiff, FileType::Jpeg2000,
-                                  FileType::J2k};
+const FileType writableTypes[] = {FileType::Bmp, FileType::Png, FileType::Jpeg, FileType::Gif,
+                                  FileType::Pcx, FileType::Ppm, FileType::Tga, FileType::Tiff,
+                                  FileType::Jpeg2000, FileType::J2k};
 
 } // namespace
 
