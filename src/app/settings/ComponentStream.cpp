@@ -1,10 +1,11 @@
 #include "app/settings/ComponentStream.h"
 
-#include <QStringDecoder>
-
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <optional>
+
+#include <iconv.h>
 
 namespace ComponentStream {
 namespace {
@@ -268,15 +269,13 @@ private:
 };
 
 // Single-byte text holds ASCII as written by us; other bytes come from files written on systems
-// whose code page was Simplified Chinese.
+// whose code page was Simplified Chinese. glibc's converter does the decoding: Qt's own (through
+// ICU) silently drops a lead byte cut off at the end of the text.
 QString singleByteText(QByteArrayView bytes)
 {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
-    QStringDecoder gbk("GBK");
-    if (!gbk.isValid())
-        return QString::fromLatin1(bytes);
-    return gbk.decode(bytes);
+    return decodeGbkWithIconv(bytes);
 }
 
 std::optional<QString> readText(Reader &reader, std::uint8_t tag)
@@ -389,6 +388,32 @@ Error failure(const char *what)
 }
 
 } // namespace
+
+QString decodeGbkWithIconv(QByteArrayView bytes)
+{
+    const iconv_t converter = ::iconv_open("UTF-8", "GBK");
+    if (converter == iconv_t(-1))
+        return QString::fromLatin1(bytes);
+    QByteArray input(bytes.data(), bytes.size());
+    QByteArray utf8;
+    char *in = input.data();
+    std::size_t inLeft = std::size_t(input.size());
+    char buffer[1024];
+    while (inLeft > 0) {
+        char *out = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t result = ::iconv(converter, &in, &inLeft, &out, &outLeft);
+        utf8.append(buffer, qsizetype(sizeof buffer - outLeft));
+        if (result == std::size_t(-1) && errno != E2BIG) {
+            // An invalid or cut-off sequence: one replacement character for its first byte.
+            utf8.append("\xEF\xBF\xBD");
+            ++in;
+            --inLeft;
+        }
+    }
+    ::iconv_close(converter);
+    return QString::fromUtf8(utf8);
+}
 
 QByteArray colourName(TColor color)
 {

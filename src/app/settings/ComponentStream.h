@@ -53,4 +53,8 @@ QByteArray colourName(TColor color);
 // The value of a colour name, ignoring letter case; false when the name is unknown.
 bool colourFromName(QByteArrayView name, TColor *color);
 
+// Simplified Chinese (GBK) bytes as text, through glibc's converter; a byte that starts no valid
+// character becomes U+FFFD.
+QString decodeGbkWithIconv(QByteArrayView bytes);
+
 } // namespace ComponentStream

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+
 #include <initializer_list>
 
 // The members of a font-style set; the numbers are their bit positions in the set.
@@ -41,3 +43,22 @@ private:
     static constexpr unsigned AllBits = 0xf;
     unsigned m_bits = 0;
 };
+
+// The styles of a set applied to a font, and a font's styles as a set.
+inline void applyFontStyles(QFont &font, TFontStyles styles)
+{
+    font.setBold(styles.contains(fsBold));
+    font.setItalic(styles.contains(fsItalic));
+    font.setUnderline(styles.contains(fsUnderline));
+    font.setStrikeOut(styles.contains(fsStrikeOut));
+}
+
+inline TFontStyles fontStylesOf(const QFont &font)
+{
+    TFontStyles styles;
+    styles.set(fsBold, font.bold());
+    styles.set(fsItalic, font.italic());
+    styles.set(fsUnderline, font.underline());
+    styles.set(fsStrikeOut, font.strikeOut());
+    return styles;
+}

@@ -1,5 +1,7 @@
 #include "app/settings/ComponentStream.h"
 
+#include <QStringDecoder>
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -157,9 +159,32 @@ TEST(ComponentStream, ReadsSingleByteTextAsGbkWhenItIsNotAscii)
     ASSERT_TRUE(shortForm.has_value());
     EXPECT_EQ(std::get<QString>(*shortForm), Screen);
 
+    const auto cutOff = readOne(shortString("Label") + bytes({0x06, 0x02, 0x41, 0xC6}));
+    ASSERT_TRUE(cutOff.has_value());
+    EXPECT_EQ(std::get<QString>(*cutOff), QStringLiteral("A\uFFFD"));
+
     const auto longForm = readOne(shortString("Label") + bytes({0x0C, 0x06, 0, 0, 0}) + "a" + gbk + "b");
     ASSERT_TRUE(longForm.has_value());
     EXPECT_EQ(std::get<QString>(*longForm), QStringLiteral("a屏幕b"));
+}
+
+// A second opinion on the decoding, from Qt's converter, on complete sequences.
+TEST(ComponentStream, GbkDecodingAgreesWithQt)
+{
+    const QByteArray samples[] = {
+        bytes({0xC6, 0xC1, 0xC4, 0xBB}),
+        QByteArray("D:\\") + bytes({0xBD, 0xD8, 0xCD, 0xBC}) + "\\x",
+        bytes({0x81, 0x40, 0xFE, 0x4F}),
+        // A lead byte with a bad trail byte.
+        bytes({0xC6, 0x20, 0x42}),
+    };
+    ASSERT_TRUE(QStringDecoder("GBK").isValid());
+    for (const QByteArray &sample : samples) {
+        QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+        const QString fromQt = decoder.decode(sample);
+        const QString fromIconv = decodeGbkWithIconv(sample);
+        EXPECT_EQ(fromIconv.toStdU16String(), fromQt.toStdU16String()) << sample.toHex().toStdString();
+    }
 }
 
 TEST(ComponentStream, AcceptsNamesAndIdentifiersInAnyLetterCase)
