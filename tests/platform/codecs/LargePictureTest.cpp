@@ -80,6 +80,40 @@ TEST(LargePicture, TallIconImageIsRead)
     EXPECT_TRUE(loaded->picture == picture);
 }
 
+// A placeable metafile whose bounds at 96 units per inch make a 1920 × 65535 picture: a red band
+// at the very top and a blue one at the very bottom.
+TEST(LargePicture, TallMetafileIsDrawn)
+{
+    QByteArray records;
+    auto record = [&](int function, std::initializer_list<int> words) {
+        const std::uint32_t size = 3 + std::uint32_t(words.size());
+        records.append(reinterpret_cast<const char *>(&size), 4);
+        records.append(char(function & 0xff)).append(char(function >> 8));
+        for (const int w : words)
+            records.append(char(w & 0xff)).append(char((w >> 8) & 0xff));
+    };
+    // No window record: a 16-bit extent cannot span 65535 units; the bounds give the window.
+    record(0x0103, {8});
+    record(0x02fa, {5, 0, 0, 0, 0}); // no pen
+    record(0x012d, {0});
+    record(0x02fc, {0, 0x00ff, 0x0000, 0}); // red brush
+    record(0x012d, {1});
+    record(0x041b, {-32758, 1920, -32768, 0});
+    record(0x02fc, {0, 0x0000, 0x00ff, 0}); // blue brush
+    record(0x012d, {2});
+    record(0x041b, {32767, 1920, 32757, 0});
+    record(0, {});
+    QByteArray file = QByteArray::fromHex("d7cdc69a 0000 0000 0080 8007 ff7f 6000 00000000 0000");
+    file += QByteArray::fromHex("0100 0900 0003 00000000 0400 00000000 0000");
+    file += records;
+    Result<LoadedPicture> loaded = Codecs::read(file);
+    ASSERT_TRUE(loaded.ok()) << qPrintable(loaded.error().message);
+    ASSERT_EQ(loaded->picture.size(), QSize(1920, 65535));
+    EXPECT_EQ(loaded->picture.constRow(2)[1000], qRgb(255, 0, 0));
+    EXPECT_EQ(loaded->picture.constRow(65532)[1000], qRgb(0, 0, 255));
+    EXPECT_EQ(loaded->picture.constRow(30000)[1000], qRgb(255, 255, 255));
+}
+
 INSTANTIATE_TEST_SUITE_P(OurFormats, LargePicture,
                          ::testing::Values(LargeCase{FileType::Bmp, 0}, LargeCase{FileType::Png, 0},
                                            LargeCase{FileType::Pcx, 0}, LargeCase{FileType::Ppm, 0},
