@@ -46,7 +46,7 @@ CaptionBarStyle captionBarStyle(const TProgramSettings &settings, int dpi)
 }
 
 void AskCaptionText(PanelState &panel, TProgramSettings &settings, bool ownTaskbarButton, bool forced,
-                    QWidget *anchor)
+                    QWidget *anchor, const std::function<void(QWidget *)> &bringToFront)
 {
     panel.pendingCaption.clear();
     if (!settings.UseCaption && !forced)
@@ -54,6 +54,7 @@ void AskCaptionText(PanelState &panel, TProgramSettings &settings, bool ownTaskb
     // Without a parent the dialog is a top-level window of its own, with its taskbar entry.
     QWidget *parent = ownTaskbarButton ? nullptr : anchor;
     TMyMultilineInput dialog(settings, anchor, parent);
+    dialog.bringToFront = bringToFront;
     dialog.exec();
     if (dialog.accepted()) {
         panel.pendingCaption = dialog.text();

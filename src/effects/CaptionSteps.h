@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 class TProgramSettings;
 struct PanelState;
@@ -27,9 +29,11 @@ CaptionBarStyle captionBarStyle(const TProgramSettings &settings, int dpi);
 // Asks for the caption of the capture under way and keeps the answer in
 // panel.pendingCaption: empty when cancelled (or when captions are off and not forced), "~"
 // for an empty text confirmed. With ownTaskbarButton the dialog is a window of its own on the
-// taskbar; `anchor` is the window whose monitor it centres on.
+// taskbar. `anchor` is the window whose monitor it centres on: the capture editor when one
+// exists, else the capture panel. `bringToFront`, when given, forces the shown dialog to the
+// foreground (the capture code passes its ForceForeground; the dialog otherwise only asks).
 void AskCaptionText(PanelState &panel, TProgramSettings &settings, bool ownTaskbarButton, bool forced,
-                    QWidget *anchor);
+                    QWidget *anchor, const std::function<void(QWidget *)> &bringToFront = {});
 
 // Adds the caption bar for panel.pendingCaption when captions are on or `forced`: the
 // information line the settings ask for, with the current date and time, and the text ("~"

@@ -3,7 +3,7 @@
 #include "app/settings/TProgramSettings.h"
 #include "effects/CaptionInfo.h"
 #include "effects/ColorSwatch.h"
-#include "effects/DialogPlacement.h"
+#include "common/DialogPlacement.h"
 #include "effects/NumberEdit.h"
 
 #include <QCheckBox>
@@ -192,8 +192,9 @@ void TCommentSettings::showEvent(QShowEvent *event)
 
 void TCommentSettings::FormShow()
 {
-    placeDialog(this, QSize(ClientWidth, m_fromCaptionInput ? ClientHeight - CaptionInputShift : ClientHeight),
-                m_anchor);
+    SetDialogClientSize(this, ClientWidth, m_fromCaptionInput ? ClientHeight - CaptionInputShift : ClientHeight);
+    setFixedSize(size());
+    CentreOnMonitorOf(this, m_anchor);
     if (m_fromCaptionInput) {
         m_useCaption->hide();
         for (QWidget *widget : {static_cast<QWidget *>(m_optionsGroup), static_cast<QWidget *>(m_previewGroup),

@@ -24,7 +24,8 @@ class TCommentSettings : public QDialog {
 
 public:
     // fromCaptionInput: opened from the caption question, where asking itself is not in
-    // question, so its check box is hidden. `anchor` is the window whose monitor it centres on.
+    // question, so its check box is hidden. `anchor` is the window whose monitor it centres on:
+    // the capture editor when one exists, else the capture panel.
     TCommentSettings(TProgramSettings &settings, bool fromCaptionInput, const QWidget *anchor,
                      QWidget *parent = nullptr);
 

@@ -1,7 +1,7 @@
 #include "effects/TEdgeSettings.h"
 
 #include "app/settings/TProgramSettings.h"
-#include "effects/DialogPlacement.h"
+#include "common/DialogPlacement.h"
 #include "effects/EdgeEffects.h"
 #include "effects/EdgePreview.h"
 #include "effects/NumberEdit.h"
@@ -233,7 +233,9 @@ void TEdgeSettings::done(int result)
 
 void TEdgeSettings::FormShow()
 {
-    placeDialog(this, QSize(ClientWidth, m_editorMode ? ClientHeight - EditorModeShift : ClientHeight), m_anchor);
+    SetDialogClientSize(this, ClientWidth, m_editorMode ? ClientHeight - EditorModeShift : ClientHeight);
+    setFixedSize(size());
+    CentreOnMonitorOf(this, m_anchor);
     if (m_editorMode) {
         m_ok->setText(QStringLiteral("应用"));
         m_useEffects->hide();

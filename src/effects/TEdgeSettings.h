@@ -30,7 +30,8 @@ class TEdgeSettings : public QDialog {
     Q_OBJECT
 
 public:
-    // `anchor` is the window whose monitor the dialog centres on.
+    // `anchor` is the window whose monitor the dialog centres on: the capture editor when one
+    // exists, else the capture panel.
     TEdgeSettings(TProgramSettings &settings, bool editorMode, const QWidget *anchor, QWidget *parent = nullptr);
     ~TEdgeSettings() override;
 

@@ -1,12 +1,13 @@
 #include "effects/TMyMultilineInput.h"
 
-#include "effects/DialogPlacement.h"
+#include "common/DialogPlacement.h"
 #include "effects/TCommentSettings.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 TMyMultilineInput::TMyMultilineInput(TProgramSettings &settings, const QWidget *anchor, QWidget *parent)
     : QDialog(parent), m_settings(settings), m_anchor(anchor)
@@ -54,13 +55,17 @@ QString TMyMultilineInput::text() const
 
 void TMyMultilineInput::showEvent(QShowEvent *event)
 {
-    placeDialog(this, QSize(550, 250), m_anchor);
+    SetDialogClientSize(this, 550, 250);
+    setFixedSize(size());
+    CentreOnMonitorOf(this, m_anchor);
     m_accepted = false;
     QDialog::showEvent(event);
     // Bring the dialog to the front even when another program holds the focus: it comes up
     // after a capture, while the captured program may still be active.
     raise();
     activateWindow();
+    if (bringToFront)
+        QTimer::singleShot(0, this, [this] { bringToFront(this); });
     m_memo->setFocus();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -13,8 +15,13 @@ class TMyMultilineInput : public QDialog {
     Q_OBJECT
 
 public:
-    // `anchor` is the window whose monitor the dialog centres on.
+    // `anchor` is the window whose monitor the dialog centres on: the capture editor when one
+    // exists, else the capture panel.
     TMyMultilineInput(TProgramSettings &settings, const QWidget *anchor, QWidget *parent = nullptr);
+
+    // Forces the dialog to the foreground once it shows; without it the dialog raises itself
+    // and asks for the focus.
+    std::function<void(QWidget *)> bringToFront;
 
     // True when the user pressed "添加题注".
     bool accepted() const { return m_accepted; }

@@ -116,6 +116,20 @@ TEST(AskCaptionText, KeepsTheAnswer)
     EXPECT_EQ(panel.pendingCaption, QString());
 }
 
+TEST(AskCaptionText, ForcesTheDialogToTheFrontWhenAskedTo)
+{
+    TProgramSettings settings;
+    settings.UseCaption = true;
+    PanelState panel;
+    QWidget *broughtForward = nullptr;
+    whenShown<TMyMultilineInput>([](TMyMultilineInput *dialog) {
+        QTimer::singleShot(50, dialog, [dialog] { QTest::mouseClick(dialog->addButton(), Qt::LeftButton); });
+    });
+    AskCaptionText(panel, settings, true, false, nullptr, [&](QWidget *dialog) { broughtForward = dialog; });
+    EXPECT_NE(broughtForward, nullptr);
+    EXPECT_EQ(panel.pendingCaption, QStringLiteral("~"));
+}
+
 TEST(TMyMultilineInput, OptionsOpenTheCaptionSettingsWithoutTheirCheckBox)
 {
     TProgramSettings settings;
