@@ -1,0 +1,3 @@
+#include "platform/desktop/HotkeyService.h"
+
+HotkeyService::~HotkeyService() = default;

@@ -1,0 +1,3 @@
+#include "platform/desktop/SoundService.h"
+
+SoundService::~SoundService() = default;
