@@ -414,8 +414,12 @@ std::unique_ptr<X11HotkeyService> X11HotkeyService::open()
     if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
         auto data = std::make_unique<Private>();
         data->connection = x11->connection();
-        int screenNumber = 0;
-        if (!xcb_parse_display(nullptr, nullptr, nullptr, &screenNumber))
+        // Qt works on the default screen of $DISPLAY.
+        char *host = nullptr;
+        int display = 0, screenNumber = 0;
+        if (xcb_parse_display(nullptr, &host, &display, &screenNumber))
+            std::free(host);
+        else
             screenNumber = 0;
         if (data->initialise(screenNumber))
             return std::unique_ptr<X11HotkeyService>(new X11HotkeyService(std::move(data)));
