@@ -1,5 +1,7 @@
 #include "platform/x11/X11HotkeyService.h"
 
+#include "platform/fake/FakeHotkeyService.h"
+
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -33,7 +35,6 @@ constexpr xcb_keysym_t KeysymAltR = 0xffea;
 constexpr xcb_keysym_t KeysymSuperL = 0xffeb;
 constexpr xcb_keysym_t KeysymSuperR = 0xffec;
 
-constexpr std::uint8_t XcbErrorAccess = 10;
 // XKB event subtypes, in the second byte of every XKB event.
 constexpr std::uint8_t XkbNewKeyboardNotify = 0;
 constexpr std::uint8_t XkbMapNotify = 1;
@@ -242,13 +243,12 @@ struct X11HotkeyService::Private : QAbstractNativeEventFilter {
             cookies.push_back(xcb_grab_key_checked(connection, 0, root, grab.modifiers, grab.keycode,
                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         }
+        // BadAccess: another client holds the combination. Any other error means the server
+        // would not take the grab either, which comes to the same for the caller.
         bool refused = false;
         for (xcb_void_cookie_t cookie : cookies) {
             XcbPointer<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
-            if (error && error->error_code == XcbErrorAccess)
-                refused = true;
-            else if (error)
-                refused = true; // A value the server rejects cannot be grabbed either.
+            refused = refused || error != nullptr;
         }
         if (refused)
             ungrabAll(grabs);
@@ -482,4 +482,13 @@ void X11HotkeyService::release(int identifier)
 bool X11HotkeyService::usesQtConnection() const
 {
     return !d->owned;
+}
+
+std::unique_ptr<HotkeyService> openHotkeyService()
+{
+    if (qEnvironmentVariable("QUORBEL_DESKTOP") != QLatin1String("memory")) {
+        if (auto service = X11HotkeyService::open())
+            return service;
+    }
+    return std::make_unique<FakeHotkeyService>();
 }
