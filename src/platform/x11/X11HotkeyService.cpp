@@ -10,7 +10,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <xcb/xcb.h>
+#include "platform/x11/XcbUtil.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,12 +18,6 @@
 #include <vector>
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void *pointer) const { std::free(pointer); }
-};
-template <typename T>
-using XcbPointer = std::unique_ptr<T, FreeDeleter>;
 
 // Keysyms of the keys the hotkeys use (X11/keysymdef.h).
 constexpr xcb_keysym_t KeysymPrint = 0xff61;
@@ -138,7 +132,7 @@ struct X11HotkeyService::Private : QAbstractNativeEventFilter {
             return false;
         root = screens.data->root;
         static const char xkbName[] = "XKEYBOARD";
-        XcbPointer<xcb_query_extension_reply_t> xkb(xcb_query_extension_reply(
+        XcbReply<xcb_query_extension_reply_t> xkb(xcb_query_extension_reply(
             connection, xcb_query_extension(connection, std::strlen(xkbName), xkbName), nullptr));
         if (xkb && xkb->present)
             xkbFirstEvent = xkb->first_event;
@@ -152,7 +146,7 @@ struct X11HotkeyService::Private : QAbstractNativeEventFilter {
         Keymap fresh;
         fresh.minKeycode = setup->min_keycode;
         fresh.maxKeycode = setup->max_keycode;
-        XcbPointer<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+        XcbReply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
             connection,
             xcb_get_keyboard_mapping(connection, fresh.minKeycode, fresh.maxKeycode - fresh.minKeycode + 1),
             nullptr));
@@ -161,7 +155,7 @@ struct X11HotkeyService::Private : QAbstractNativeEventFilter {
             const xcb_keysym_t *keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
             fresh.keysyms.assign(keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(mapping.get()));
         }
-        XcbPointer<xcb_get_modifier_mapping_reply_t> modifiers(
+        XcbReply<xcb_get_modifier_mapping_reply_t> modifiers(
             xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
         if (modifiers) {
             const xcb_keycode_t *keycodes = xcb_get_modifier_mapping_keycodes(modifiers.get());
@@ -247,7 +241,7 @@ struct X11HotkeyService::Private : QAbstractNativeEventFilter {
         // would not take the grab either, which comes to the same for the caller.
         bool refused = false;
         for (xcb_void_cookie_t cookie : cookies) {
-            XcbPointer<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
+            XcbReply<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
             refused = refused || error != nullptr;
         }
         if (refused)
