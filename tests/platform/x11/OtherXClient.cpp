@@ -156,3 +156,42 @@ void OtherXClient::sync()
 {
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
+
+bool OtherXClient::addToModifier(int index, xcb_keycode_t keycode)
+{
+    Reply<xcb_get_modifier_mapping_reply_t> map(
+        xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr), &std::free);
+    if (!map)
+        return false;
+    const int perModifier = map->keycodes_per_modifier;
+    const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map.get());
+    std::vector<xcb_keycode_t> current(codes, codes + 8 * perModifier);
+    if (m_savedModifiers.empty()) {
+        m_savedModifiers = current;
+        m_savedPerModifier = perModifier;
+    }
+    // One more column, so the key fits whatever the modifier already holds.
+    const int wider = perModifier + 1;
+    std::vector<xcb_keycode_t> changed(std::size_t(8 * wider), 0);
+    for (int modifier = 0; modifier < 8; ++modifier) {
+        for (int i = 0; i < perModifier; ++i)
+            changed[std::size_t(modifier * wider + i)] = current[std::size_t(modifier * perModifier + i)];
+    }
+    changed[std::size_t(index * wider + perModifier)] = keycode;
+    Reply<xcb_set_modifier_mapping_reply_t> reply(
+        xcb_set_modifier_mapping_reply(m_connection, xcb_set_modifier_mapping(m_connection, std::uint8_t(wider),
+                                                                              changed.data()),
+                                       nullptr),
+        &std::free);
+    return reply && reply->status == XCB_MAPPING_STATUS_SUCCESS;
+}
+
+void OtherXClient::restoreModifiers()
+{
+    if (m_savedModifiers.empty())
+        return;
+    std::free(xcb_set_modifier_mapping_reply(
+        m_connection,
+        xcb_set_modifier_mapping(m_connection, std::uint8_t(m_savedPerModifier), m_savedModifiers.data()), nullptr));
+    m_savedModifiers.clear();
+}

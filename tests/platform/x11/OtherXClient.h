@@ -10,7 +10,7 @@
 
 namespace XSym {
 constexpr xcb_keysym_t ShiftL = 0xffe1, ControlL = 0xffe3, AltL = 0xffe9;
-constexpr xcb_keysym_t CapsLock = 0xffe5, NumLock = 0xff7f;
+constexpr xcb_keysym_t CapsLock = 0xffe5, NumLock = 0xff7f, ScrollLock = 0xff14;
 constexpr xcb_keysym_t Print = 0xff61, F1 = 0xffbe;
 } // namespace XSym
 
@@ -45,6 +45,10 @@ public:
     void ungrab(xcb_keycode_t keycode, std::uint16_t modifiers);
     // Gives the key a single symbol (0: none).
     void mapKey(xcb_keycode_t keycode, xcb_keysym_t symbol);
+    // Adds the key to modifier `index` (0 Shift .. 7 Mod5); false when the server refuses.
+    bool addToModifier(int index, xcb_keycode_t keycode);
+    // Puts back the modifier mapping found before the first addToModifier().
+    void restoreModifiers();
 
     // Everything sent so far has been handled by the server.
     void sync();
@@ -58,4 +62,6 @@ private:
     xcb_window_t m_root = 0;
     int m_min = 8, m_max = 255, m_perKeycode = 1;
     std::vector<xcb_keysym_t> m_keysyms;
+    std::vector<xcb_keycode_t> m_savedModifiers;
+    int m_savedPerModifier = 0;
 };

@@ -40,6 +40,7 @@ protected:
     {
         if (mappedSpare)
             other.mapKey(mappedSpare, 0);
+        other.restoreModifiers();
         other.setLocks(false, false);
         presses.reset();
         service.reset();
@@ -197,6 +198,38 @@ TEST_P(X11Hotkeys, KeyMappedLaterIsGrabbedThenReleasedWithItsMapping)
     }
     EXPECT_TRUE(released) << "the grab went with the key's symbol";
     other.ungrab(spare, 0);
+}
+
+TEST_P(X11Hotkeys, ScrollLockCountsOnceItIsAModifier)
+{
+    const xcb_keycode_t print = other.keycode(XSym::Print);
+    const xcb_keycode_t scrollLock = other.keycode(XSym::ScrollLock);
+    ASSERT_NE(scrollLock, 0);
+    ASSERT_EQ(other.maskOf(XSym::ScrollLock), 0) << "this keyboard has Scroll Lock as a modifier already";
+    ASSERT_GT(service->claim(QStringLiteral("print"), PrintScreen, 0), 0);
+    const std::uint16_t numMask = other.maskOf(XSym::NumLock);
+    const std::uint16_t mod3 = XCB_MOD_MASK_3;
+    ASSERT_NE(numMask, mod3);
+
+    // Scroll Lock becomes Mod3: the grabs are made again, now under Scroll Lock as well, so
+    // another client can no longer take Print Screen with it.
+    QSignalSpy remapped(service.get(), &X11HotkeyService::keyboardMappingChanged);
+    ASSERT_TRUE(other.addToModifier(5, scrollLock));
+    ASSERT_EQ(other.maskOf(XSym::ScrollLock), mod3);
+    bool covered = false;
+    for (int attempt = 0; attempt < 50 && !covered; ++attempt) {
+        remapped.wait(100);
+        covered = !other.grab(print, mod3);
+        if (!covered)
+            other.ungrab(print, mod3);
+    }
+    EXPECT_TRUE(covered);
+    for (std::uint16_t locks : {std::uint16_t(mod3 | XCB_MOD_MASK_LOCK), std::uint16_t(mod3 | numMask),
+                                std::uint16_t(mod3 | numMask | XCB_MOD_MASK_LOCK)}) {
+        EXPECT_FALSE(other.grab(print, locks)) << locks;
+    }
+    other.tap(0, print);
+    EXPECT_TRUE(nextPress(0, PrintScreen));
 }
 
 INSTANTIATE_TEST_SUITE_P(Connections, X11Hotkeys, ::testing::Values(Connection::Qt, Connection::Own),
