@@ -659,3 +659,93 @@ TEST_F(AutoSave, FormatsAndTheirParameters)
     EXPECT_EQ(png->params.samplesPerPixel, 1);
     EXPECT_LE(distinctColours(png->picture), 256);
 }
+
+namespace {
+
+// The page size pdfinfo reports, in points.
+QSizeF pdfPageSize(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!process.waitForFinished(30000))
+        return {};
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QRegularExpression size(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+    const QRegularExpressionMatch m = size.match(out);
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+// The quality of the first JPEG embedded in a PDF (its DCT stream), 0 when there is none.
+int embeddedJpegQuality(const QByteArray &pdf)
+{
+    const qsizetype start = pdf.indexOf(QByteArray("\xFF\xD8\xFF", 3));
+    return start < 0 ? 0 : Codecs::estimateJpegQuality(QByteArrayView(pdf).sliced(start));
+}
+
+} // namespace
+
+TEST_F(AutoSave, GifColoursFollowAutoGIFColor)
+{
+    settings.AutoOutputFormat = 1;
+    win->loadPicture(patternPicture(120, 90));
+    for (const auto &[setting, colours] : {std::pair{3, 32}, std::pair{6, 256}, std::pair{0, 4}}) {
+        settings.AutoGIFColor = setting;
+        const QString written = saveOnce();
+        const QByteArray bytes = fileBytes(written);
+        ASSERT_GE(bytes.size(), 13);
+        // The colour table the file declares: 2^(n+1) entries.
+        const int packed = quint8(bytes[10]);
+        ASSERT_TRUE(packed & 0x80) << "no global colour table";
+        EXPECT_EQ(2 << (packed & 7), colours) << setting;
+        const Result<LoadedPicture> stored = Codecs::readFile(written);
+        ASSERT_TRUE(stored.ok());
+        EXPECT_LE(distinctColours(stored->picture), colours);
+        EXPECT_GT(distinctColours(stored->picture), colours / 2) << "the palette should be used";
+    }
+}
+
+TEST_F(AutoSave, PdfPageHasThePicturesPhysicalSizeAndQuality90)
+{
+    settings.AutoOutputFormat = 5;
+    settings.AutoJPEGQuality = 40; // not for PDF
+    Picture picture = patternPicture(300, 150);
+    picture.setDpi(150, 75);
+    win->loadPicture(picture);
+    const QString written = saveOnce();
+    ASSERT_TRUE(written.endsWith(QStringLiteral(".pdf")));
+    // 300 px / 150 dpi = 2 in = 144 pt; 150 px / 75 dpi = 2 in.
+    EXPECT_EQ(pdfPageSize(written), QSizeF(144, 144));
+    EXPECT_EQ(embeddedJpegQuality(fileBytes(written)), 90);
+}
+
+TEST_F(SaveCommands, InteractivePdfIsJpegAt90AndIsNotReadBack)
+{
+    Picture picture = patternPicture(200, 100);
+    picture.setDpi(100, 100);
+    win->loadPicture(picture);
+    edit();
+    const Picture shown = win->document().picture();
+    inDialog = [this](TSaveImageDialog &dialog) {
+        // The options follow the format of the name in the box.
+        dialog.fileNameEdit()->setText(typed);
+        dialog.runOptions = [](TSaveOptionsDialog &options) {
+            EXPECT_EQ(options.type(), FileType::Pdf);
+            if (!options.pdfWidthBox())
+                return false;
+            EXPECT_EQ(options.pdfWidthBox()->value(), 144);
+            EXPECT_EQ(options.pdfHeightBox()->value(), 72);
+            return true;
+        };
+        dialog.openOptions();
+    };
+    settings.JPEGQuality = 30;
+    typed = path(QStringLiteral("page.pdf"));
+    ASSERT_TRUE(files->SaveAs(SaveSender::Editor));
+    EXPECT_EQ(pdfPageSize(typed), QSizeF(144, 72));
+    EXPECT_EQ(embeddedJpegQuality(fileBytes(typed)), 90);
+    EXPECT_TRUE(TestSupport::picturesMatch(shown, win->document().picture()));
+    EXPECT_FALSE(win->document().canUndo());
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("page.pdf - Quorbel 编辑器"));
+    EXPECT_EQ(settings.NewImageSaveFormat, QStringLiteral(".pdf"));
+    EXPECT_EQ(settings.JPEGQuality, 30);
+}
