@@ -105,9 +105,8 @@ int EditorFileCommands::documentJpegQuality() const
 void EditorFileCommands::PrepareSaveDialog(TSaveImageDialog &dialog, const QString &title, const Picture &picture,
                                            FormatParams &params)
 {
+    // The dialog is Qt's own, in save mode, with the overwrite question and a size grip already.
     dialog.setNameFilters(SaveRules::dialogFilters(SaveRules::saveFilter()));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
     SaveRules::prepareSaveParams(params, picture, m_settings);
     dialog.setWindowTitle(title);
     dialog.setMainMonitor(m_panelMonitor);
@@ -132,6 +131,21 @@ EditorFileCommands::Proposal EditorFileCommands::proposeName(FormatParams &param
     m_settings.NewImageSaveFormat = extension;
     proposal.path = SaveRules::templateName(m_settings, folder, extension, fromTemplateSkipsExisting);
     return proposal;
+}
+
+bool EditorFileCommands::runSave(TSaveImageDialog &dialog, const QString &proposedPath)
+{
+    const QStringList filters = dialog.nameFilters();
+    if (m_saveFilter >= 0 && m_saveFilter < filters.size())
+        dialog.selectNameFilter(filters[m_saveFilter]);
+    dialog.proposeName(proposedPath);
+    dialog.resize(800, 500);
+    placeDialog(&dialog);
+    bool accepted = false;
+    m_editor.runDialog([&] { accepted = runSaveDialog(dialog); });
+    if (accepted)
+        m_saveFilter = int(filters.indexOf(dialog.selectedNameFilter()));
+    return accepted;
 }
 
 bool EditorFileCommands::SaveAs(SaveSender sender)
@@ -174,12 +188,7 @@ bool EditorFileCommands::SaveAs(SaveSender sender)
         qualityFromFile = proposal.qualityFromFile;
         if (fromTemplate && m_settings.NewImageSaveFormat.toUpper() == QStringLiteral(".PNG"))
             SaveRules::applyPngPreset(params, m_settings);
-        dialog.proposeName(proposal.path);
-        dialog.resize(800, 500);
-        placeDialog(&dialog);
-        bool accepted = false;
-        m_editor.runDialog([&] { accepted = runSaveDialog(dialog); });
-        if (!accepted) {
+        if (!runSave(dialog, proposal.path)) {
             loadCustomCursors();
             return false;
         }
@@ -257,12 +266,7 @@ bool EditorFileCommands::SaveSelectionAs()
     } detach{dialog};
     PrepareSaveDialog(dialog, QStringLiteral("选定另存为"), selection, params);
     const Proposal proposal = proposeName(params, false);
-    dialog.proposeName(proposal.path);
-    dialog.resize(800, 500);
-    placeDialog(&dialog);
-    bool accepted = false;
-    m_editor.runDialog([&] { accepted = runSaveDialog(dialog); });
-    if (!accepted)
+    if (!runSave(dialog, proposal.path))
         return false;
 
     const QString name = dialog.chosenPath().trimmed();
@@ -293,6 +297,11 @@ bool EditorFileCommands::Open()
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(SaveRules::dialogFilters(SaveRules::openFilter()));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("打开"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
     if (!m_settings.AutoOutputFolder.isEmpty() && QFileInfo(m_settings.AutoOutputFolder).isDir())
         dialog.setDirectory(m_settings.AutoOutputFolder);
     dialog.resize(800, 500);

@@ -77,6 +77,7 @@ private:
         std::optional<int> qualityFromFile;
     };
     Proposal proposeName(FormatParams &params, bool fromTemplateSkipsExisting);
+    bool runSave(TSaveImageDialog &dialog, const QString &proposedPath);
     QWidget *dialogParent() const;
     void placeDialog(QWidget *dialog) const;
     std::int64_t documentFileSize() const;
@@ -86,6 +87,9 @@ private:
     TProgramSettings &m_settings;
     PanelState &m_panel;
     QRect m_panelMonitor;
+    // The save dialogs keep the filter last chosen with OK while the editor lives; the name's
+    // extension, not the filter, decides the format.
+    int m_saveFilter = 0;
 };
 
 // Creates the file commands of `editor` and connects its open, save and save-selection items,

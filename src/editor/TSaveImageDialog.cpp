@@ -20,6 +20,11 @@ TSaveImageDialog::TSaveImageDialog(QWidget *parent) : QFileDialog(parent)
     setFileMode(QFileDialog::AnyFile);
     setSizeGripEnabled(true);
     setNameFilters(SaveRules::dialogFilters(SaveRules::saveFilter()));
+    setLabelText(QFileDialog::LookIn, QStringLiteral("保存在:"));
+    setLabelText(QFileDialog::FileName, QStringLiteral("文件名:"));
+    setLabelText(QFileDialog::FileType, QStringLiteral("保存类型:"));
+    setLabelText(QFileDialog::Accept, QStringLiteral("保存"));
+    setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
 
     m_optionsButton = new QPushButton(QStringLiteral("参数预览..."), this);
     m_optionsButton->setObjectName(QStringLiteral("BntAdvanced"));

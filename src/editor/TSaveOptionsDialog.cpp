@@ -115,7 +115,10 @@ TSaveOptionsDialog::TSaveOptionsDialog(const Inputs &inputs, QWidget *parent) : 
     m_originalQuality->setObjectName(QStringLiteral("OriginalQuality"));
     views->addWidget(m_oldSize, 2, 0);
     views->addWidget(m_newSizeLabel, 2, 1);
-    views->addWidget(m_originalQuality, 3, 0, 1, 2);
+    views->addWidget(m_originalQuality, 3, 0);
+    auto *tip = new QLabel(QStringLiteral("提示: 滚动鼠标滚轮进行缩放，拖动以移动图象"), this);
+    tip->setEnabled(false);
+    views->addWidget(tip, 3, 1);
 
     m_lock = new QCheckBox(QStringLiteral("锁定预览"), this);
     m_lock->setObjectName(QStringLiteral("LockPreview"));

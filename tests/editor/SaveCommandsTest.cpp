@@ -326,6 +326,34 @@ TEST_F(SaveCommands, NameWithoutExtensionTakesTheChosenFiltersAndSurroundingBlan
     EXPECT_EQ(win->document().FileName, path(QStringLiteral("bare.png")));
 }
 
+TEST_F(SaveCommands, FilterIsNotTakenFromTheNameButKeptFromTheLastSave)
+{
+    settings.NewImageSaveFormat = QStringLiteral(".png");
+    QString shownFilter;
+    int pick = -1;
+    inDialog = [&](TSaveImageDialog &dialog) {
+        shownFilter = dialog.selectedNameFilter();
+        if (pick >= 0)
+            dialog.selectNameFilter(dialog.nameFilters().at(pick));
+    };
+    files->SaveAs(SaveSender::Editor); // cancelled
+    EXPECT_EQ(shownFilter, seen.filters.at(0));
+    EXPECT_TRUE(seen.proposedName.endsWith(QStringLiteral(".png")));
+    pick = 2;
+    files->SaveAs(SaveSender::Editor); // cancelled: not remembered
+    pick = -1;
+    files->SaveAs(SaveSender::Editor);
+    EXPECT_EQ(shownFilter, seen.filters.at(0));
+
+    pick = 2;
+    typed = path(QStringLiteral("kept.jpg"));
+    ASSERT_TRUE(files->SaveAs(SaveSender::Editor));
+    pick = -1;
+    typed.clear();
+    files->SaveAs(SaveSender::Editor);
+    EXPECT_EQ(shownFilter, seen.filters.at(2));
+}
+
 TEST_F(SaveCommands, OverwriteIsAskedAndNoKeepsTheDialogOpen)
 {
     writeBytes(path(QStringLiteral("old.png")), "old");
@@ -374,6 +402,27 @@ TEST_F(SaveCommands, SaveClosesAnEditedCaptureButNotAnOpenedFile)
         EXPECT_EQ(closed, c.closes ? 1 : 0);
         EXPECT_EQ(win->isVisible(), !c.closes);
     }
+}
+
+TEST_F(SaveCommands, PanelFileDestinationShowsItsOwnDialogForAHiddenEditor)
+{
+    settings.CaptureDestination = 2;
+    settings.AutoCloseEditor = true;
+    settings.NewImageSaveFormat = QStringLiteral(".bmp");
+    int closed = 0;
+    QObject::connect(win.get(), &TMainWin::closed, [&] { ++closed; });
+    QWidget *dialogParent = win.get();
+    inDialog = [&](TSaveImageDialog &dialog) { dialogParent = dialog.parentWidget(); };
+    typed = path(QStringLiteral("capture.bmp"));
+    ASSERT_TRUE(files->SaveAs(SaveSender::Panel));
+    EXPECT_TRUE(seen.ran);
+    EXPECT_EQ(seen.proposedName, QStringLiteral("Shot001.bmp"));
+    // Not owned by the hidden editor, so it shows on its own with its own taskbar button.
+    EXPECT_EQ(dialogParent, nullptr);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(win->document().FileName, typed);
+    EXPECT_TRUE(QFileInfo::exists(typed));
+    EXPECT_FALSE(panel.busy);
 }
 
 TEST_F(SaveCommands, SaveFromTheCloseQuestionClosesOnce)
