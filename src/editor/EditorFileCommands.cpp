@@ -22,7 +22,7 @@ namespace {
 // Gives a flag back its value when the scope ends, however it ends.
 class RestoreFlag {
 public:
-    explicit RestoreFlag(bool &flag) : m_flag(flag), m_value(flag) {}
+    explicit RestoreFlag(bool &flag) : m_flag(flag), m_value(flag) { }
     ~RestoreFlag() { m_flag = m_value; }
     RestoreFlag(const RestoreFlag &) = delete;
     RestoreFlag &operator=(const RestoreFlag &) = delete;
@@ -39,15 +39,16 @@ QString folderOf(const QString &path)
 
 } // namespace
 
-EditorFileCommands::EditorFileCommands(TMainWin &editor, TProgramSettings &settings, PanelState &panel,
-                                       const QRect &panelMonitor)
+EditorFileCommands::EditorFileCommands(
+    TMainWin &editor, TProgramSettings &settings, PanelState &panel, const QRect &panelMonitor)
     : QObject(&editor), m_editor(editor), m_settings(settings), m_panel(panel), m_panelMonitor(panelMonitor)
 {
     setObjectName(QStringLiteral("EditorFileCommands"));
     runSaveDialog = [](TSaveImageDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
     runOpenDialog = [](QFileDialog &dialog) {
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                      : QString();
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+            ? dialog.selectedFiles().first()
+            : QString();
     };
     informationMessage = [this](const QString &text) {
         m_editor.runDialog(
@@ -85,7 +86,7 @@ void EditorFileCommands::placeDialog(QWidget *dialog) const
     }
     const QSize size = dialog->frameGeometry().size();
     dialog->move(monitor.left() + (monitor.width() - size.width()) / 2,
-                 monitor.top() + (monitor.height() - size.height()) / 2);
+        monitor.top() + (monitor.height() - size.height()) / 2);
 }
 
 std::int64_t EditorFileCommands::documentFileSize() const
@@ -102,8 +103,8 @@ int EditorFileCommands::documentJpegQuality() const
     return SaveRules::jpegQualityOfFile(file).value_or(0);
 }
 
-void EditorFileCommands::PrepareSaveDialog(TSaveImageDialog &dialog, const QString &title, const Picture &picture,
-                                           FormatParams &params)
+void EditorFileCommands::PrepareSaveDialog(
+    TSaveImageDialog &dialog, const QString &title, const Picture &picture, FormatParams &params)
 {
     // The dialog is Qt's own, in save mode, with the overwrite question and a size grip already.
     dialog.setNameFilters(SaveRules::dialogFilters(SaveRules::saveFilter()));
@@ -112,7 +113,8 @@ void EditorFileCommands::PrepareSaveDialog(TSaveImageDialog &dialog, const QStri
     dialog.setMainMonitor(m_panelMonitor);
 }
 
-EditorFileCommands::Proposal EditorFileCommands::proposeName(FormatParams &params, bool fromTemplateSkipsExisting)
+EditorFileCommands::Proposal EditorFileCommands::proposeName(
+    FormatParams &params, bool fromTemplateSkipsExisting)
 {
     Proposal proposal;
     const QString folder = SaveRules::proposedFolder(m_settings);
@@ -165,7 +167,7 @@ bool EditorFileCommands::SaveAs(SaveSender sender)
     struct Detach {
         TSaveImageDialog &dialog;
         ~Detach() { dialog.detach(); }
-    } detach{dialog};
+    } detach {dialog};
     PrepareSaveDialog(dialog, QStringLiteral("另存为"), picture, params);
 
     const bool automatic = sender == SaveSender::Panel && m_settings.CaptureDestination == 3;
@@ -222,7 +224,8 @@ bool EditorFileCommands::SaveAs(SaveSender sender)
                 }
             }
             if (ok) {
-                if (automatic && m_settings.AutoOutputOpen && QFileInfo(m_settings.AutoOutputFolder).isDir()) {
+                if (automatic && m_settings.AutoOutputOpen
+                    && QFileInfo(m_settings.AutoOutputFolder).isDir()) {
                     openFolder(m_settings.AutoOutputFolder);
                     m_panel.outputFolderOpened = true;
                 }
@@ -263,7 +266,7 @@ bool EditorFileCommands::SaveSelectionAs()
     struct Detach {
         TSaveImageDialog &dialog;
         ~Detach() { dialog.detach(); }
-    } detach{dialog};
+    } detach {dialog};
     PrepareSaveDialog(dialog, QStringLiteral("选定另存为"), selection, params);
     const Proposal proposal = proposeName(params, false);
     if (!runSave(dialog, proposal.path))
@@ -326,7 +329,7 @@ Status EditorFileCommands::OpenImageFile(const QString &path, const QByteArray *
         ImageView &view;
         bool updates;
         ~Resume() { view.setUpdatesEnabled(updates); }
-    } resume{view, updates};
+    } resume {view, updates};
 
     Result<LoadedPicture> loaded = droppedFileCopy ? Codecs::read(*droppedFileCopy) : Codecs::readFile(path);
     if (!loaded.ok())
@@ -345,17 +348,18 @@ Status EditorFileCommands::OpenImageFile(const QString &path, const QByteArray *
     return {};
 }
 
-EditorFileCommands &wireEditorFiles(TMainWin &editor, TProgramSettings &settings, PanelState &panel,
-                                    const QRect &panelMonitor)
+EditorFileCommands &wireEditorFiles(
+    TMainWin &editor, TProgramSettings &settings, PanelState &panel, const QRect &panelMonitor)
 {
     auto *commands = new EditorFileCommands(editor, settings, panel, panelMonitor);
     // The commands set DialogShowing around their dialogs themselves, not around their messages.
-    editor.wireCommand(EditorCommand::Open, {.run = [commands] { return commands->Open(); }, .opensDialog = false});
+    editor.wireCommand(
+        EditorCommand::Open, {.run = [commands] { return commands->Open(); }, .opensDialog = false});
     editor.wireCommand(EditorCommand::SaveAs,
-                       {.run = [commands] { return commands->SaveAs(SaveSender::Editor); }, .opensDialog = false});
+        {.run = [commands] { return commands->SaveAs(SaveSender::Editor); }, .opensDialog = false});
     editor.wireCommand(EditorCommand::SaveSelectionAs,
-                       {.run = [commands] { return commands->SaveSelectionAs(); },
-                        .available = [&editor] { return editor.document().hasSelection(); },
-                        .opensDialog = false});
+        {.run = [commands] { return commands->SaveSelectionAs(); },
+            .available = [&editor] { return editor.document().hasSelection(); },
+            .opensDialog = false});
     return *commands;
 }

@@ -37,12 +37,15 @@ public:
     {
         return QStringLiteral("输出文件夹不存在或路径无效! 请首先在设置中纠错此问题。");
     }
-    static QString writeErrorMessage() { return QStringLiteral("无法保存文件，它可能是只读的或正被其他程序使用。"); }
+    static QString writeErrorMessage()
+    {
+        return QStringLiteral("无法保存文件，它可能是只读的或正被其他程序使用。");
+    }
 
     // `panelMonitor` is the geometry of the monitor that holds the capture panel: dialogs of a
     // hidden editor centre there, and the large comparison opens there.
-    EditorFileCommands(TMainWin &editor, TProgramSettings &settings, PanelState &panel,
-                       const QRect &panelMonitor = QRect());
+    EditorFileCommands(
+        TMainWin &editor, TProgramSettings &settings, PanelState &panel, const QRect &panelMonitor = QRect());
 
     // The save routine. Returns true when a file was written.
     bool SaveAs(SaveSender sender);
@@ -55,8 +58,8 @@ public:
     Status OpenImageFile(const QString &path, const QByteArray *droppedFileCopy = nullptr);
 
     // Prepares a save dialog: filters, options, title, and the parameters every save starts from.
-    void PrepareSaveDialog(TSaveImageDialog &dialog, const QString &title, const Picture &picture,
-                           FormatParams &params);
+    void PrepareSaveDialog(
+        TSaveImageDialog &dialog, const QString &title, const Picture &picture, FormatParams &params);
 
     // Runs the save dialog modally; true when a name was accepted.
     std::function<bool(TSaveImageDialog &)> runSaveDialog;
@@ -95,5 +98,5 @@ private:
 // Creates the file commands of `editor` and connects its open, save and save-selection items,
 // toolbar buttons, context-menu items and keys to them. The capture panel calls it for every
 // editor window it creates and keeps the returned object for its own save and open steps.
-EditorFileCommands &wireEditorFiles(TMainWin &editor, TProgramSettings &settings, PanelState &panel,
-                                    const QRect &panelMonitor = QRect());
+EditorFileCommands &wireEditorFiles(
+    TMainWin &editor, TProgramSettings &settings, PanelState &panel, const QRect &panelMonitor = QRect());

@@ -17,14 +17,17 @@ QString saveFilter()
 {
     return QStringLiteral("BMP 格式 (*.bmp)|*.bmp|GIF 格式 (*.gif)|*.gif")
         + QStringLiteral("|JPEG 格式 (*.jpg)|*.jpg|JPEG2000 (*.jp2)|*.jp2|JPEG2000 编码流 (*.j2k)|*.j2k")
-        + QStringLiteral("|PCX 格式 (*.pcx)|*.pcx|PNG 格式 (*.png)|*.png|PPM 格式 (*.ppm)|*.ppm|TGA 格式 (*.tga)|*.tga")
-        + QStringLiteral("|TIFF 格式 (*.tif;*.tiff)|*.tif;*.tiff") + QStringLiteral("|Adobe PDF 格式 (*.pdf)|*.pdf");
+        + QStringLiteral(
+            "|PCX 格式 (*.pcx)|*.pcx|PNG 格式 (*.png)|*.png|PPM 格式 (*.ppm)|*.ppm|TGA 格式 (*.tga)|*.tga")
+        + QStringLiteral("|TIFF 格式 (*.tif;*.tiff)|*.tif;*.tiff")
+        + QStringLiteral("|Adobe PDF 格式 (*.pdf)|*.pdf");
 }
 
 QString openFilter()
 {
     return QStringLiteral(
-        "所有格式|*.jpg;*.jpe;*.jpeg;*.bmp;*.gif;*.tif;*.tiff;*.cur;*.ico;*.png;*.pcx;*.jp2;*.j2k;*.tga;*.ppm;*.wmf"
+        "所有格式|*.jpg;*.jpe;*.jpeg;*.bmp;*.gif;*.tif;*.tiff;*.cur;*.ico;*.png;*.pcx;*.jp2;*.j2k;*.tga;*."
+        "ppm;*.wmf"
         "|BMP 格式 (*.bmp)|*.bmp|CUR 格式 (*.cur)|*.cur|GIF 格式 (*.gif)|*.gif|ICO 格式 (*.ico)|*.ico"
         "|JPEG 格式 (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|JPEG2000 格式 (*.jp2;*.j2k)|*.jp2;*.j2k"
         "|PCX 格式 (*.pcx)|*.pcx|PNG 格式 (*.png)|*.png|PPM 格式 (*.ppm)|*.ppm|TGA 格式 (*.tga)|*.tga"
@@ -62,11 +65,10 @@ QStringList dialogFilters(const QString &filter)
 
 const QStringList &RecognisedExtensions()
 {
-    static const QStringList list{QStringLiteral(".JPG"), QStringLiteral(".JPE"), QStringLiteral(".JPEG"),
-                                  QStringLiteral(".BMP"), QStringLiteral(".GIF"), QStringLiteral(".TIF"),
-                                  QStringLiteral(".TIFF"), QStringLiteral(".CUR"), QStringLiteral(".ICO"),
-                                  QStringLiteral(".PNG"), QStringLiteral(".PCX"), QStringLiteral(".JP2"),
-                                  QStringLiteral(".J2K"), QStringLiteral(".TGA"), QStringLiteral(".PDF")};
+    static const QStringList list {QStringLiteral(".JPG"), QStringLiteral(".JPE"), QStringLiteral(".JPEG"),
+        QStringLiteral(".BMP"), QStringLiteral(".GIF"), QStringLiteral(".TIF"), QStringLiteral(".TIFF"),
+        QStringLiteral(".CUR"), QStringLiteral(".ICO"), QStringLiteral(".PNG"), QStringLiteral(".PCX"),
+        QStringLiteral(".JP2"), QStringLiteral(".J2K"), QStringLiteral(".TGA"), QStringLiteral(".PDF")};
     return list;
 }
 
@@ -166,7 +168,8 @@ QString proposedFolder(const TProgramSettings &settings)
     return AddTrailingBackslash(QDir::homePath());
 }
 
-QString templateName(TProgramSettings &settings, const QString &folder, const QString &extension, bool skipExisting)
+QString templateName(
+    TProgramSettings &settings, const QString &folder, const QString &extension, bool skipExisting)
 {
     if (skipExisting)
         return NextFreeFileName(settings, folder, extension, QDateTime::currentDateTime());
@@ -184,7 +187,7 @@ EncodedPreview encodeForPreview(const Picture &picture, const FormatParams &para
     if (!bytes.ok())
         return preview;
     preview.size = bytes->size();
-    Result<LoadedPicture> decoded = Error{};
+    Result<LoadedPicture> decoded = Error {};
     if (stored.fileType == FileType::Pdf) {
         FormatParams jpeg = stored;
         jpeg.fileType = FileType::Jpeg;

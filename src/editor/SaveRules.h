@@ -68,7 +68,8 @@ QString proposedFolder(const TProgramSettings &settings);
 // folder + the expanded file-name template + extension. With `skipExisting`, while the template
 // holds "#" and a file of that name exists, the template is expanded again (each expansion uses
 // up a counter value).
-QString templateName(TProgramSettings &settings, const QString &folder, const QString &extension, bool skipExisting);
+QString templateName(
+    TProgramSettings &settings, const QString &folder, const QString &extension, bool skipExisting);
 
 // A picture as a save with `params` would store it: the file's size (0 when the format cannot be
 // written) and the picture decoded from it (empty when it cannot be read back). A PDF is measured

@@ -36,14 +36,14 @@ TSaveImageDialog::TSaveImageDialog(QWidget *parent) : QFileDialog(parent)
     runOptions = [](TSaveOptionsDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
     confirmOverwrite = [this](const QString &path) {
         return QMessageBox::question(this, windowTitle(),
-                                     QStringLiteral("%1 已存在。\n要替换它吗？").arg(QFileInfo(path).fileName()),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                   QStringLiteral("%1 已存在。\n要替换它吗？").arg(QFileInfo(path).fileName()),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes;
     };
 }
 
-void TSaveImageDialog::attach(FormatParams *params, const Picture &picture, std::int64_t oldSize,
-                              int originalJpegQuality)
+void TSaveImageDialog::attach(
+    FormatParams *params, const Picture &picture, std::int64_t oldSize, int originalJpegQuality)
 {
     m_params = params;
     m_picture = picture;

@@ -29,13 +29,14 @@ QList<TSaveOptionsDialog::ColourChoice> TSaveOptionsDialog::colourChoices(FileTy
         for (int bits = maxBits; bits >= 1; --bits)
             choices.append({QStringLiteral("%1 色").arg(1 << bits), bits, 1});
     };
-    const ColourChoice trueColour{QStringLiteral("真彩色 (24 位)"), 8, 3};
+    const ColourChoice trueColour {QStringLiteral("真彩色 (24 位)"), 8, 3};
     switch (type) {
     case FileType::Gif:
         palettes(8);
         break;
     case FileType::Png:
-        choices.append(pictureHasAlpha ? ColourChoice{QStringLiteral("真彩色 + Alpha (32 位)"), 8, 4} : trueColour);
+        choices.append(
+            pictureHasAlpha ? ColourChoice {QStringLiteral("真彩色 + Alpha (32 位)"), 8, 4} : trueColour);
         palettes(8);
         break;
     case FileType::Pcx:
@@ -78,7 +79,8 @@ QString TSaveOptionsDialog::pageTitle(FileType type)
     }
 }
 
-TSaveOptionsDialog::TSaveOptionsDialog(const Inputs &inputs, QWidget *parent) : QDialog(parent), m_inputs(inputs)
+TSaveOptionsDialog::TSaveOptionsDialog(const Inputs &inputs, QWidget *parent)
+    : QDialog(parent), m_inputs(inputs)
 {
     setObjectName(QStringLiteral("SaveOptions"));
     setWindowTitle(QStringLiteral("参数预览"));
@@ -126,7 +128,8 @@ TSaveOptionsDialog::TSaveOptionsDialog(const Inputs &inputs, QWidget *parent) : 
     m_refresh = new QPushButton(QStringLiteral("预览"), this);
     m_refresh->setObjectName(QStringLiteral("BntPreview"));
     m_refresh->setAutoDefault(false);
-    m_fullScreen = new QPushButton(ViewerIcons::icon(ViewerIcons::Glyph::FullScreen), QStringLiteral("全屏"), this);
+    m_fullScreen
+        = new QPushButton(ViewerIcons::icon(ViewerIcons::Glyph::FullScreen), QStringLiteral("全屏"), this);
     m_fullScreen->setObjectName(QStringLiteral("BntFullScreen"));
     m_fullScreen->setAutoDefault(false);
     connect(m_refresh, &QPushButton::clicked, this, &TSaveOptionsDialog::refreshPreview);
@@ -137,7 +140,8 @@ TSaveOptionsDialog::TSaveOptionsDialog(const Inputs &inputs, QWidget *parent) : 
     });
 
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("BntOK"));
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("BntOK"));
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("BntCancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -162,9 +166,9 @@ TSaveOptionsDialog::TSaveOptionsDialog(const Inputs &inputs, QWidget *parent) : 
     m_oldSize->setText(QStringLiteral("原始文件大小: ") + SizeText(inputs.oldSize));
     m_newSizeLabel->setText(QStringLiteral("新文件大小: ---"));
     m_originalQuality->setText(QStringLiteral("原始 JPEG 品质: ")
-                               + (inputs.originalJpegQuality >= 1 && inputs.originalJpegQuality <= 100
-                                      ? QString::number(inputs.originalJpegQuality)
-                                      : QStringLiteral("N/A")));
+        + (inputs.originalJpegQuality >= 1 && inputs.originalJpegQuality <= 100
+                ? QString::number(inputs.originalJpegQuality)
+                : QStringLiteral("N/A")));
 
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(150);
@@ -216,7 +220,8 @@ QWidget *TSaveOptionsDialog::buildPage()
         int current = 0;
         for (int i = 0; i < colours.size(); ++i) {
             m_colours->addItem(colours[i].text);
-            if (colours[i].bitsPerSample == p.bitsPerSample && colours[i].samplesPerPixel == p.samplesPerPixel)
+            if (colours[i].bitsPerSample == p.bitsPerSample
+                && colours[i].samplesPerPixel == p.samplesPerPixel)
                 current = i;
             // True colour with or without alpha is the same choice.
             if (colours[i].samplesPerPixel >= 3 && p.samplesPerPixel >= 3)

@@ -27,12 +27,12 @@ class TSaveOptionsDialog : public QDialog {
     Q_OBJECT
 public:
     struct Inputs {
-        Picture picture;            // what will be written
-        FormatParams params;        // the parameters the page starts from
+        Picture picture; // what will be written
+        FormatParams params; // the parameters the page starts from
         FileType type = FileType::Png; // the format being saved
-        std::int64_t oldSize = 0;   // bytes of the document's file, 0 without one
+        std::int64_t oldSize = 0; // bytes of the document's file, 0 without one
         int originalJpegQuality = 0; // 1..100 when the document's file is a JPEG of known quality
-        QRect mainMonitor;          // where the large comparison opens
+        QRect mainMonitor; // where the large comparison opens
     };
 
     // A colour depth the page offers: its text and the bits and samples it stands for.

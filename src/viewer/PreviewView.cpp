@@ -62,7 +62,7 @@ void PreviewView::zoomCentredOn(double zoom, const QPointF &picturePoint)
     m_zoom = std::clamp(zoom, 0.01, ZoomRules::MaxZoom);
     const double s = m_zoom / 100.0;
     const QPoint wanted(int(std::lround(picturePoint.x() * s)) - width() / 2,
-                        int(std::lround(picturePoint.y() * s)) - height() / 2);
+        int(std::lround(picturePoint.y() * s)) - height() / 2);
     applyOrigin(wanted, true);
 }
 

@@ -16,7 +16,8 @@ using ViewerIcons::Glyph;
 
 QString TMyFullPreview::overlayHint()
 {
-    return QStringLiteral("按住此按钮可在\n左边的窗口中预\n览结果。\n\n这将有助于识别\n参数在保存过程\n中可能引起的图\n象品质降低。");
+    return QStringLiteral("按住此按钮可在\n左边的窗口中预\n览结果。\n\n这将有助于识别\n参数在保存过程\n中可能"
+                          "引起的图\n象品质降低。");
 }
 
 TMyFullPreview::TMyFullPreview(const FullPreviewInputs &inputs, const QRect &monitor, QWidget *parent)
@@ -126,7 +127,7 @@ void TMyFullPreview::layoutChildren()
     m_newSize->setGeometry(126, 19, 110, 16);
 
     const int buttonSize = 31;
-    const QList<QToolButton *> buttons{m_actualSize, m_fit, m_overlayButton, m_zoomIn, m_zoomOut};
+    const QList<QToolButton *> buttons {m_actualSize, m_fit, m_overlayButton, m_zoomIn, m_zoomOut};
     const int groupWidth = int(buttons.size()) * (buttonSize + 2);
     m_buttonGroup->setGeometry((w - groupWidth) / 2, 3, groupWidth, buttonSize);
     for (int i = 0; i < buttons.size(); ++i)

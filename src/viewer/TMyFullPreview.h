@@ -15,11 +15,11 @@ class QToolButton;
 // What the save options page hands the large comparison window.
 struct FullPreviewInputs {
     Picture before; // the picture in the editor, unchanged
-    Picture after;  // the picture encoded with the chosen parameters and decoded again
+    Picture after; // the picture encoded with the chosen parameters and decoded again
     std::int64_t oldSize = 0; // bytes of the document's existing file, 0 when there is none
     std::int64_t newSize = 0; // bytes of the encoded result
-    QPointF centrePoint;      // picture point at the centre of the options page's "before" view
-    double startZoom = 100;   // the options page's zoom; the window starts at 100 or more
+    QPointF centrePoint; // picture point at the centre of the options page's "before" view
+    double startZoom = 100; // the options page's zoom; the window starts at 100 or more
 };
 
 // "大预览窗口": the unchanged picture and the picture as it will be stored side by side over a

@@ -9,6 +9,7 @@
 #include "platform/codecs/Codecs.h"
 #include "support/TestSupport.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -19,7 +20,6 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QSpinBox>
-#include <QComboBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -149,12 +149,17 @@ protected:
 TEST(SaveFilters, ElevenSaveEntriesAndTheOpenList)
 {
     const QStringList save = SaveRules::dialogFilters(SaveRules::saveFilter());
-    const QStringList expected{
-        QStringLiteral("BMP 格式 (*.bmp)"),       QStringLiteral("GIF 格式 (*.gif)"),
-        QStringLiteral("JPEG 格式 (*.jpg)"),      QStringLiteral("JPEG2000 (*.jp2)"),
-        QStringLiteral("JPEG2000 编码流 (*.j2k)"), QStringLiteral("PCX 格式 (*.pcx)"),
-        QStringLiteral("PNG 格式 (*.png)"),       QStringLiteral("PPM 格式 (*.ppm)"),
-        QStringLiteral("TGA 格式 (*.tga)"),       QStringLiteral("TIFF 格式 (*.tif *.tiff)"),
+    const QStringList expected {
+        QStringLiteral("BMP 格式 (*.bmp)"),
+        QStringLiteral("GIF 格式 (*.gif)"),
+        QStringLiteral("JPEG 格式 (*.jpg)"),
+        QStringLiteral("JPEG2000 (*.jp2)"),
+        QStringLiteral("JPEG2000 编码流 (*.j2k)"),
+        QStringLiteral("PCX 格式 (*.pcx)"),
+        QStringLiteral("PNG 格式 (*.png)"),
+        QStringLiteral("PPM 格式 (*.ppm)"),
+        QStringLiteral("TGA 格式 (*.tga)"),
+        QStringLiteral("TIFF 格式 (*.tif *.tiff)"),
         QStringLiteral("Adobe PDF 格式 (*.pdf)"),
     };
     EXPECT_EQ(save, expected);
@@ -263,7 +268,8 @@ TEST_F(SaveCommands, JpegQualityCorrectedEstimatedFromTheFileAndRemembered)
     ASSERT_TRUE(files->OpenImageFile(original).ok());
     settings.JPEGQuality = 90;
     typed = original;
-    inDialog = [](TSaveImageDialog &dialog) { dialog.confirmOverwrite = [](const QString &) { return true; }; };
+    inDialog
+        = [](TSaveImageDialog &dialog) { dialog.confirmOverwrite = [](const QString &) { return true; }; };
     ASSERT_TRUE(files->SaveAs(SaveSender::Editor));
     EXPECT_EQ(seen.proposedName, QStringLiteral("photo.jpg"));
     EXPECT_EQ(seen.params.jpegQuality, 75);
@@ -367,7 +373,7 @@ TEST_F(SaveCommands, OverwriteIsAskedAndNoKeepsTheDialogOpen)
     };
     typed = path(QStringLiteral("old.png"));
     EXPECT_FALSE(files->SaveAs(SaveSender::Editor));
-    EXPECT_EQ(asked, QStringList{typed});
+    EXPECT_EQ(asked, QStringList {typed});
     EXPECT_EQ(fileBytes(typed), QByteArray("old"));
     answer = true;
     EXPECT_TRUE(files->SaveAs(SaveSender::Editor));
@@ -382,8 +388,7 @@ TEST_F(SaveCommands, SaveClosesAnEditedCaptureButNotAnOpenedFile)
         SaveSender sender;
         bool closes;
     } cases[] = {
-        {false, SaveSender::Editor, true},
-        {true, SaveSender::Editor, false},
+        {false, SaveSender::Editor, true}, {true, SaveSender::Editor, false},
         {false, SaveSender::Panel, false}, // the panel's file destination never closes it
     };
     int n = 0;
@@ -477,7 +482,7 @@ TEST_F(SaveCommands, EmptyPictureIsNotSaved)
 {
     win->loadPicture(Picture(1, 1));
     EXPECT_FALSE(files->SaveAs(SaveSender::Editor));
-    EXPECT_EQ(infos, QStringList{EditorFileCommands::emptyPictureMessage()});
+    EXPECT_EQ(infos, QStringList {EditorFileCommands::emptyPictureMessage()});
     EXPECT_FALSE(seen.ran);
     EXPECT_EQ(cursorLoads, 0);
 }
@@ -492,12 +497,13 @@ TEST_F(SaveCommands, FailedWriteKeepsNameTitleAndUndoSteps)
     ASSERT_TRUE(files->OpenImageFile(original).ok());
     edit();
     const QString title = win->windowTitle();
-    for (const QString &target : {path(QStringLiteral("notafolder/shot.png")), path(QStringLiteral("shot.xyz"))}) {
+    for (const QString &target :
+        {path(QStringLiteral("notafolder/shot.png")), path(QStringLiteral("shot.xyz"))}) {
         errors.clear();
         cursorLoads = 0;
         typed = target;
         EXPECT_FALSE(files->SaveAs(SaveSender::Editor));
-        EXPECT_EQ(errors, QStringList{EditorFileCommands::writeErrorMessage()});
+        EXPECT_EQ(errors, QStringList {EditorFileCommands::writeErrorMessage()});
         EXPECT_EQ(win->document().FileName, original);
         EXPECT_EQ(win->windowTitle(), title);
         EXPECT_EQ(win->document().undoCount(), 1);
@@ -514,9 +520,10 @@ TEST_F(SaveCommands, WriteThatFailsHalfWayLeavesTheReplacedFileWhole)
     win->loadPicture(patternPicture(600, 400));
     edit();
     typed = target;
-    inDialog = [](TSaveImageDialog &dialog) { dialog.confirmOverwrite = [](const QString &) { return true; }; };
+    inDialog
+        = [](TSaveImageDialog &dialog) { dialog.confirmOverwrite = [](const QString &) { return true; }; };
     // A file-size limit makes the write fail after its first few kilobytes, for root too.
-    rlimit saved{};
+    rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limited = saved;
@@ -527,9 +534,10 @@ TEST_F(SaveCommands, WriteThatFailsHalfWayLeavesTheReplacedFileWhole)
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(result);
-    EXPECT_EQ(errors, QStringList{EditorFileCommands::writeErrorMessage()});
+    EXPECT_EQ(errors, QStringList {EditorFileCommands::writeErrorMessage()});
     EXPECT_EQ(fileBytes(target), QByteArray("the earlier picture"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("precious.png")});
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("precious.png")});
     EXPECT_EQ(win->document().undoCount(), 1);
     EXPECT_TRUE(win->document().FileName.isEmpty());
 }
@@ -643,7 +651,7 @@ TEST_F(AutoSave, WithoutCounterTheSecondSaveOverwritesTheFirst)
     ASSERT_EQ(saveOnce(), path(QStringLiteral("Fixed.png")));
     win->loadPicture(patternPicture(10, 10));
     EXPECT_TRUE(files->SaveAs(SaveSender::Panel));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Fixed.png")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("Fixed.png")});
     const Result<LoadedPicture> stored = Codecs::readFile(path(QStringLiteral("Fixed.png")));
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(stored->picture.size(), QSize(10, 10));
@@ -654,7 +662,7 @@ TEST_F(AutoSave, MissingFolderSaysSoAndOpensTheSettings)
 {
     settings.AutoOutputFolder = path(QStringLiteral("missing/"));
     EXPECT_FALSE(files->SaveAs(SaveSender::Panel));
-    EXPECT_EQ(infos, QStringList{EditorFileCommands::missingOutputFolderMessage()});
+    EXPECT_EQ(infos, QStringList {EditorFileCommands::missingOutputFolderMessage()});
     EXPECT_EQ(settingsDialogs, 1);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(panel.busy);
@@ -682,8 +690,11 @@ TEST_F(AutoSave, FormatsAndTheirParameters)
         const char *extension;
         FileType type;
     } formats[] = {
-        {0, ".bmp", FileType::Bmp}, {2, ".jpg", FileType::Jpeg}, {3, ".png", FileType::Png},
-        {9, ".png", FileType::Png}, {-1, ".png", FileType::Png},
+        {0, ".bmp", FileType::Bmp},
+        {2, ".jpg", FileType::Jpeg},
+        {3, ".png", FileType::Png},
+        {9, ".png", FileType::Png},
+        {-1, ".png", FileType::Png},
     };
     for (const auto &f : formats) {
         settings.AutoOutputFormat = f.format;
@@ -695,7 +706,7 @@ TEST_F(AutoSave, FormatsAndTheirParameters)
 
     // JPEG: AutoJPEGQuality when it is 10..100, else 90.
     settings.AutoOutputFormat = 2;
-    for (const auto &[setting, used] : {std::pair{50, 50}, std::pair{5, 90}, std::pair{101, 90}}) {
+    for (const auto &[setting, used] : {std::pair {50, 50}, std::pair {5, 90}, std::pair {101, 90}}) {
         settings.AutoJPEGQuality = setting;
         EXPECT_EQ(Codecs::estimateJpegQuality(fileBytes(saveOnce())), used) << setting;
     }
@@ -737,7 +748,7 @@ TEST_F(AutoSave, GifColoursFollowAutoGIFColor)
 {
     settings.AutoOutputFormat = 1;
     win->loadPicture(patternPicture(120, 90));
-    for (const auto &[setting, colours] : {std::pair{3, 32}, std::pair{6, 256}, std::pair{0, 4}}) {
+    for (const auto &[setting, colours] : {std::pair {3, 32}, std::pair {6, 256}, std::pair {0, 4}}) {
         settings.AutoGIFColor = setting;
         const QString written = saveOnce();
         const QByteArray bytes = fileBytes(written);

@@ -44,11 +44,16 @@ TEST(SaveOptions, EachFormatShowsItsOwnParameters)
         bool quality, colours, rate, pdf;
         int colourCount;
     } formats[] = {
-        {FileType::Bmp, false, false, false, false, 0},    {FileType::Gif, false, true, false, false, 8},
-        {FileType::Jpeg, true, false, false, false, 0},    {FileType::Jpeg2000, false, false, true, false, 0},
-        {FileType::J2k, false, false, true, false, 0},     {FileType::Pcx, false, true, false, false, 2},
-        {FileType::Png, false, true, false, false, 9},     {FileType::Ppm, false, false, false, false, 0},
-        {FileType::Tga, false, false, false, false, 0},    {FileType::Tiff, false, false, false, false, 0},
+        {FileType::Bmp, false, false, false, false, 0},
+        {FileType::Gif, false, true, false, false, 8},
+        {FileType::Jpeg, true, false, false, false, 0},
+        {FileType::Jpeg2000, false, false, true, false, 0},
+        {FileType::J2k, false, false, true, false, 0},
+        {FileType::Pcx, false, true, false, false, 2},
+        {FileType::Png, false, true, false, false, 9},
+        {FileType::Ppm, false, false, false, false, 0},
+        {FileType::Tga, false, false, false, false, 0},
+        {FileType::Tiff, false, false, false, false, 0},
         {FileType::Pdf, false, false, false, true, 0},
     };
     for (const auto &f : formats) {
@@ -174,7 +179,8 @@ TEST(SaveOptions, FullScreenRefreshesFirstAndHandsOverTheInputs)
     };
     QTest::mouseClick(dialog.fullScreenButton(), Qt::LeftButton);
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.beforeView().mouseMode() == PreviewView::MouseMode::Pan; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return dialog.beforeView().mouseMode() == PreviewView::MouseMode::Pan; }, 1000));
     EXPECT_EQ(dialog.afterView().mouseMode(), PreviewView::MouseMode::Pan);
 }
 
@@ -194,7 +200,7 @@ TEST(SaveOptions, SaveDialogOpensTheOptionsOfTheNamedFormatAndKeepsThemOnOk)
     } cases[] = {
         {"a.gif", 0, FileType::Gif},
         {"a.JPEG", 0, FileType::Jpeg},
-        {"noext", 10, FileType::Pdf},   // the chosen filter's
+        {"noext", 10, FileType::Pdf}, // the chosen filter's
         {"a.xyz", 4, FileType::J2k},
     };
     for (const auto &c : cases) {

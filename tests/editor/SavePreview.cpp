@@ -79,15 +79,22 @@ int main(int argc, char **argv)
             options.jpegQualityBox()->setValue(15);
             options.runFullPreview = [&](TMyFullPreview &window) {
                 QTimer::singleShot(400, [&window] { window.leftView().zoomAboutCentre(300); });
-                grabScreenLater(out.filePath(QStringLiteral("full-preview.png")), [&window] { window.reject(); });
+                grabScreenLater(
+                    out.filePath(QStringLiteral("full-preview.png")), [&window] { window.reject(); });
                 window.exec();
             };
             QTimer::singleShot(600, [&options] { options.refreshPreview(); });
-            grabScreenLater(out.filePath(QStringLiteral("save-options.png")), [&options] { options.openFullScreen(); options.reject(); });
+            grabScreenLater(out.filePath(QStringLiteral("save-options.png")), [&options] {
+                options.openFullScreen();
+                options.reject();
+            });
             return options.exec() == QDialog::Accepted;
         };
         dialog.fileNameEdit()->setText(QStringLiteral("shot.jpg"));
-        grabScreenLater(out.filePath(QStringLiteral("save-dialog.png")), [&dialog] { dialog.openOptions(); dialog.reject(); });
+        grabScreenLater(out.filePath(QStringLiteral("save-dialog.png")), [&dialog] {
+            dialog.openOptions();
+            dialog.reject();
+        });
         return dialog.exec() == QDialog::Accepted;
     };
     QTimer::singleShot(500, [&] {
