@@ -95,10 +95,21 @@ Status X11Input::confinePointer(const QRect &area, WindowId owner)
     const std::uint16_t mask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
                                | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW
                                | XCB_EVENT_MASK_LEAVE_WINDOW;
-    auto reply = xcbReply(xcb_grab_pointer_reply, c,
-                          xcb_grab_pointer(c, 1, owner.value, mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                                           window, XCB_NONE, XCB_CURRENT_TIME));
-    if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS) {
+    auto grab = [&] {
+        auto reply = xcbReply(xcb_grab_pointer_reply, c,
+                              xcb_grab_pointer(c, 1, owner.value, mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                               window, XCB_NONE, XCB_CURRENT_TIME));
+        return reply ? int(reply->status) : -1;
+    };
+    int status = grab();
+    if (status == XCB_GRAB_STATUS_ALREADY_GRABBED) {
+        // A button held on one of our windows grabs the pointer implicitly (through XInput 2,
+        // which a core grab cannot take over). Releasing only ever drops our own grab; if
+        // another program holds the pointer, the second attempt fails as well.
+        xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+        status = grab();
+    }
+    if (status != XCB_GRAB_STATUS_SUCCESS) {
         xcb_destroy_window(c, window);
         xcb_flush(c);
         return Error{QStringLiteral("the pointer is held by another program")};

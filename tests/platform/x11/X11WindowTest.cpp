@@ -80,6 +80,27 @@ TEST_F(X11WindowTest, WindowAtPointIsTheOneAUserWouldName)
     EXPECT_GT(compared, 500);
 }
 
+TEST_F(X11WindowTest, WindowManagerStateAndClientSideShadowsAreRead)
+{
+    XClientProcess client;
+    ASSERT_TRUE(client.started());
+    const WindowId plain = client.window(QRect(100, 100, 300, 200), qRgb(0, 0, 200));
+    // A window drawing its own decorations with a 10-pixel shadow margin (top 5) inside it.
+    const WindowId shadowed = client.window(QRect(600, 100, 300, 200), qRgb(0, 200, 0), true);
+    client.gtkFrameExtents(shadowed, 10, 10, 5, 10);
+    WindowSnapshot snapshot = waitForWindows(*backend, {plain, shadowed});
+    EXPECT_EQ(snapshot.find(shadowed)->bounds, QRect(610, 105, 280, 185));
+    EXPECT_FALSE(snapshot.find(plain)->maximized);
+    if (!backend->windowManagerRunning())
+        return;
+    client.maximize(plain);
+    ASSERT_TRUE(waitUntil([&] {
+        snapshot = services().windows.snapshot();
+        // The window manager sets the state and the new size one after the other.
+        return snapshot.find(plain) && snapshot.find(plain)->maximized && snapshot.find(plain)->bounds.width() > 1000;
+    }));
+}
+
 TEST_F(X11WindowTest, ExcludedWindowsAndWhatTheyHoldAreLeftOut)
 {
     XClientProcess client;
@@ -169,19 +190,24 @@ TEST_F(X11WindowTest, ConfinedPointerStaysInsideTheRectangleUntilReleased)
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
     InputService &input = services().input;
+    // As the magnifier does: the button is down on our own window when the pointer is confined.
+    ASSERT_TRUE(input.warpPointer(QPoint(50, 50)));
+    ASSERT_TRUE(input.pressButton(MouseButton::Left));
+    input.sync();
     ASSERT_TRUE(input.warpPointer(QPoint(150, 150)));
     ASSERT_TRUE(input.confinePointer(QRect(100, 100, 200, 200), WindowId::fromWId(owner.winId())));
     EXPECT_TRUE(input.pointerConfined());
-    ASSERT_TRUE(input.movePointer(QPoint(1000, 900)));
+    ASSERT_TRUE(input.movePointer(QPoint(1000, 800)));
     input.sync();
     EXPECT_EQ(input.pointerPosition(), QPoint(299, 299));
     ASSERT_TRUE(input.warpPointer(QPoint(10, 10)));
     EXPECT_EQ(input.pointerPosition(), QPoint(100, 100));
+    ASSERT_TRUE(input.releaseButton(MouseButton::Left));
     input.releasePointer();
     EXPECT_FALSE(input.pointerConfined());
-    ASSERT_TRUE(input.movePointer(QPoint(1000, 900)));
+    ASSERT_TRUE(input.movePointer(QPoint(1000, 800)));
     input.sync();
-    EXPECT_EQ(input.pointerPosition(), QPoint(1000, 900));
+    EXPECT_EQ(input.pointerPosition(), QPoint(1000, 800));
 }
 
 class RecordingOverlay : public CaptureOverlay {

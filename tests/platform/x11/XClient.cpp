@@ -6,6 +6,8 @@
 //   ellipse WIN                        gives the window an elliptic bounding shape (XShape)
 //   cursor WIN HOTX HOTY               a 16 × 16 all-red cursor with that hot spot
 //   iconify WIN                        asks the window manager to minimise it (ICCCM)
+//   maximize WIN                       asks the window manager to maximise it (EWMH)
+//   gtkextents WIN L R T B             sets _GTK_FRAME_EXTENTS (a client-side shadow margin)
 //   unmap WIN | map WIN
 //   pick X Y                           the window the server itself finds at the point, mapped
 //                                      to the window a user would name (see pick())
@@ -238,6 +240,27 @@ int main()
             xcb_send_event(c, 0, screen->root,
                            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                            reinterpret_cast<const char *>(&event));
+        } else if (command == "maximize") {
+            unsigned long window;
+            in >> window;
+            xcb_client_message_event_t event {};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 32;
+            event.window = xcb_window_t(window);
+            event.type = atom("_NET_WM_STATE");
+            event.data.data32[0] = 1; // add
+            event.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+            event.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+            event.data.data32[3] = 2;
+            xcb_send_event(c, 0, screen->root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char *>(&event));
+        } else if (command == "gtkextents") {
+            unsigned long window;
+            std::uint32_t extents[4] = {};
+            in >> window >> extents[0] >> extents[1] >> extents[2] >> extents[3];
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window), atom("_GTK_FRAME_EXTENTS"),
+                                XCB_ATOM_CARDINAL, 32, 4, extents);
         } else if (command == "unmap" || command == "map") {
             unsigned long window;
             in >> window;

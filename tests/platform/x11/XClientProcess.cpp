@@ -73,6 +73,16 @@ void XClientProcess::iconify(WindowId window)
     command(QStringLiteral("iconify %1").arg(window.value));
 }
 
+void XClientProcess::maximize(WindowId window)
+{
+    command(QStringLiteral("maximize %1").arg(window.value));
+}
+
+void XClientProcess::gtkFrameExtents(WindowId window, int left, int right, int top, int bottom)
+{
+    command(QStringLiteral("gtkextents %1 %2 %3 %4 %5").arg(window.value).arg(left).arg(right).arg(top).arg(bottom));
+}
+
 WindowId XClientProcess::pick(QPoint point)
 {
     return WindowId(command(QStringLiteral("pick %1 %2").arg(point.x()).arg(point.y())).toUInt());

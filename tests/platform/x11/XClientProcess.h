@@ -23,6 +23,9 @@ public:
     void ellipse(WindowId window);
     void cursor(WindowId window, QPoint hotSpot);
     void iconify(WindowId window);
+    void maximize(WindowId window);
+    // Left, right, top, bottom.
+    void gtkFrameExtents(WindowId window, int left, int right, int top, int bottom);
     // The window the X server's own hit testing names at a root point.
     WindowId pick(QPoint point);
     void sync();
