@@ -3,7 +3,9 @@
 // Benchmarks that need a larger screen than the display has are skipped.
 //
 // The baseline is a bare MIT-SHM GetImage into a segment attached once, written with xcb
-// directly: the least any grab can cost.
+// directly: the least any grab can cost. Wall times suffer when other work shares the
+// machine, so the grabs also report the X server's processor time per grab (server_ms,
+// read from /proc for the process at the other end of the connection).
 
 #include "capture/ScreenGrab.h"
 #include "common/PanelState.h"
@@ -18,10 +20,15 @@
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <random>
 #include <thread>
 
@@ -55,6 +62,41 @@ RawDisplay &raw()
     return display;
 }
 
+// Processor time the X server has used so far, in milliseconds; 0 when it cannot be read.
+double serverCpuMilliseconds()
+{
+    static const pid_t server = [] {
+        ucred credentials {};
+        socklen_t length = sizeof credentials;
+        if (!raw().ok()
+            || getsockopt(xcb_get_file_descriptor(raw().connection), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+            return pid_t(0);
+        return credentials.pid;
+    }();
+    if (server <= 0)
+        return 0;
+    std::ifstream stat("/proc/" + std::to_string(server) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // Fields after the command name in parentheses; utime and stime are the 14th and 15th.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14 || index == 15)
+            ticks += std::stod(field);
+        if (index == 15)
+            break;
+    }
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+void reportServerTime(benchmark::State &state, double before)
+{
+    state.counters["server_ms"]
+        = benchmark::Counter(serverCpuMilliseconds() - before, benchmark::Counter::kAvgIterations);
+}
+
 X11Desktop &backend()
 {
     static std::unique_ptr<X11Desktop> desktop = X11Desktop::connect();
@@ -77,6 +119,7 @@ void BM_BareShmGetImage(benchmark::State &state)
     const xcb_shm_seg_t segment = xcb_generate_id(c);
     std::free(xcb_request_check(c, xcb_shm_attach_checked(c, segment, id, 0)));
     shmctl(id, IPC_RMID, nullptr);
+    const double server = serverCpuMilliseconds();
     for (auto _ : state) {
         auto *reply = xcb_shm_get_image_reply(
             c, xcb_shm_get_image(c, display.screen->root, 0, 0, std::uint16_t(width), std::uint16_t(height), ~0u,
@@ -85,6 +128,7 @@ void BM_BareShmGetImage(benchmark::State &state)
         benchmark::DoNotOptimize(reply);
         std::free(reply);
     }
+    reportServerTime(state, server);
     xcb_shm_detach(c, segment);
     xcb_flush(c);
     shmdt(address);
@@ -102,11 +146,13 @@ void BM_Grab(benchmark::State &state)
     }
     ScreenSource &screen = backend().services().screen;
     Picture picture;
+    const double server = serverCpuMilliseconds();
     for (auto _ : state) {
         if (!screen.grab(QRect(0, 0, width, height), picture))
             state.SkipWithError("grab failed");
         benchmark::DoNotOptimize(picture.constRow(0));
     }
+    reportServerTime(state, server);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * width * height * 4);
 }
 
@@ -115,11 +161,13 @@ void BM_GrabDesktopNewPicture(benchmark::State &state)
 {
     DesktopServices desktop = backend().services();
     PanelState panel;
+    const double server = serverCpuMilliseconds();
     for (auto _ : state) {
         Picture picture;
         GrabDesktop(desktop, picture, true, panel);
         benchmark::DoNotOptimize(picture.constRow(0));
     }
+    reportServerTime(state, server);
 }
 
 BENCHMARK(BM_BareShmGetImage)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
@@ -192,11 +240,13 @@ void BM_WindowMap60(benchmark::State &state)
     }
     WindowTree &tree = backend().services().windows;
     std::size_t nodes = 0;
+    const double server = serverCpuMilliseconds();
     for (auto _ : state) {
         const WindowSnapshot snapshot = tree.snapshot();
         nodes = snapshot.nodes().size();
         benchmark::DoNotOptimize(snapshot.hasPointMap());
     }
+    reportServerTime(state, server);
     state.counters["windows"] = double(nodes);
 }
 

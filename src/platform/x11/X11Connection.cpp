@@ -72,6 +72,7 @@ bool X11Connection::initialise()
         {"_NET_SUPPORTED", &m_atoms.netSupported},
         {"_NET_SUPPORTING_WM_CHECK", &m_atoms.netSupportingWmCheck},
         {"_NET_ACTIVE_WINDOW", &m_atoms.netActiveWindow},
+        {"_NET_CLIENT_LIST", &m_atoms.netClientList},
         {"_NET_WM_STATE", &m_atoms.netWmState},
         {"_NET_WM_STATE_MAXIMIZED_VERT", &m_atoms.netWmStateMaximizedVert},
         {"_NET_WM_STATE_MAXIMIZED_HORZ", &m_atoms.netWmStateMaximizedHorz},

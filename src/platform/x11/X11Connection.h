@@ -37,6 +37,7 @@ public:
         xcb_atom_t netSupported = 0;
         xcb_atom_t netSupportingWmCheck = 0;
         xcb_atom_t netActiveWindow = 0;
+        xcb_atom_t netClientList = 0;
         xcb_atom_t netWmState = 0;
         xcb_atom_t netWmStateMaximizedVert = 0;
         xcb_atom_t netWmStateMaximizedHorz = 0;

@@ -207,8 +207,9 @@ bool X11ScreenSource::fetchShm(const QRect &source, const X11ShmPool::Segment &s
                                const std::function<void(int top, int rows)> &band)
 {
     xcb_connection_t *c = m_connection.xcb();
-    // Bands of about 256 KiB: each is still in the cache when we read it after the server.
-    const int bandRows = std::max(1, (256 << 10) / std::max(1, stride));
+    // Bands of about 2 MiB: few enough that the replies cost little, small enough that the
+    // server fills the next while we work on one, and still in the cache when we read it.
+    const int bandRows = std::max(1, (2 << 20) / std::max(1, stride));
     std::vector<xcb_shm_get_image_cookie_t> cookies;
     for (int top = 0; top < source.height(); top += bandRows) {
         const int rows = std::min(bandRows, source.height() - top);

@@ -2,6 +2,7 @@
 
 #include <xcb/shape.h>
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -73,9 +74,18 @@ public:
 
     void read()
     {
-        auto tree = xcbReply(xcb_query_tree_reply, m_c, xcb_query_tree(m_c, m_connection.root()));
+        const xcb_window_t root = m_connection.root();
+        auto treeCookie = xcb_query_tree(m_c, root);
+        auto clientsCookie
+            = xcb_get_property(m_c, 0, root, m_connection.atoms().netClientList, XCB_ATOM_WINDOW, 0, 65536);
+        auto tree = xcbReply(xcb_query_tree_reply, m_c, treeCookie);
+        auto clients = xcbReply(xcb_get_property_reply, m_c, clientsCookie);
         if (!tree)
             return;
+        if (clients && clients->format == 32) {
+            const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(clients.get()));
+            learnClientPaths(std::vector<xcb_window_t>(ids, ids + xcb_get_property_value_length(clients.get()) / 4));
+        }
         std::vector<PendingWindow> level;
         const xcb_window_t *children = xcb_query_tree_children(tree.get());
         for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
@@ -87,6 +97,32 @@ public:
     bool excluded(xcb_window_t id) const { return m_exclude.contains(id); }
 
 private:
+    // A window manager lists its clients on the root. Walking up from each client to the root
+    // tells which child of each frame leads to the client, so the frames' many decoration
+    // windows need not be read at all.
+    void learnClientPaths(std::vector<xcb_window_t> frontier)
+    {
+        QSet<xcb_window_t> visited;
+        for (int depth = 0; depth < MaxDepth && !frontier.empty(); ++depth) {
+            std::vector<xcb_query_tree_cookie_t> cookies;
+            cookies.reserve(frontier.size());
+            for (xcb_window_t window : frontier)
+                cookies.push_back(xcb_query_tree(m_c, window));
+            std::vector<xcb_window_t> next;
+            for (std::size_t i = 0; i < frontier.size(); ++i) {
+                auto tree = xcbReply(xcb_query_tree_reply, m_c, cookies[i]);
+                if (!tree || tree->parent == XCB_NONE || tree->parent == tree->root)
+                    continue;
+                m_pathChildren[tree->parent].insert(frontier[i]);
+                if (!visited.contains(tree->parent)) {
+                    visited.insert(tree->parent);
+                    next.push_back(tree->parent);
+                }
+            }
+            frontier = std::move(next);
+        }
+    }
+
     struct Cookies {
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_geometry_cookie_t geometry;
@@ -166,9 +202,13 @@ private:
             // Once a frame's client is known, the frame's other windows are decorations.
             if (!window.inClient && windows[window.frame].client >= 0)
                 continue;
+            // Inside a frame, only the way down to the client matters.
+            const auto path = m_pathChildren.constFind(window.id);
             const xcb_window_t *children = xcb_query_tree_children(trees[i].get());
-            for (int c = 0; c < xcb_query_tree_children_length(trees[i].get()); ++c)
-                next.push_back({children[c], added[i], window.inner.topLeft()});
+            for (int c = 0; c < xcb_query_tree_children_length(trees[i].get()); ++c) {
+                if (path == m_pathChildren.constEnd() || path->contains(children[c]))
+                    next.push_back({children[c], added[i], window.inner.topLeft()});
+            }
         }
         return next;
     }
@@ -176,6 +216,8 @@ private:
     X11Connection &m_connection;
     xcb_connection_t *m_c;
     QSet<xcb_window_t> m_exclude;
+    // For each ancestor of a listed client: its children on the way to clients.
+    QHash<xcb_window_t, QSet<xcb_window_t>> m_pathChildren;
 };
 
 // The client inside a window manager's frame: the shallowest viewable window with WM_STATE.
