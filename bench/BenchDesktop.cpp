@@ -27,9 +27,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
-#include <random>
 #include <thread>
 
 namespace {
@@ -69,7 +69,9 @@ double serverCpuMilliseconds()
         ucred credentials {};
         socklen_t length = sizeof credentials;
         if (!raw().ok()
-            || getsockopt(xcb_get_file_descriptor(raw().connection), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+            || getsockopt(
+                   xcb_get_file_descriptor(raw().connection), SOL_SOCKET, SO_PEERCRED, &credentials, &length)
+                != 0)
             return pid_t(0);
         return credentials.pid;
     }();
@@ -121,9 +123,9 @@ void BM_BareShmGetImage(benchmark::State &state)
     shmctl(id, IPC_RMID, nullptr);
     const double server = serverCpuMilliseconds();
     for (auto _ : state) {
-        auto *reply = xcb_shm_get_image_reply(
-            c, xcb_shm_get_image(c, display.screen->root, 0, 0, std::uint16_t(width), std::uint16_t(height), ~0u,
-                                 XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
+        auto *reply = xcb_shm_get_image_reply(c,
+            xcb_shm_get_image(c, display.screen->root, 0, 0, std::uint16_t(width), std::uint16_t(height), ~0u,
+                XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
             nullptr);
         benchmark::DoNotOptimize(reply);
         std::free(reply);
@@ -192,13 +194,13 @@ struct SixtyWindows {
             const std::uint32_t values[] = {0x101010u * std::uint32_t(i % 16)};
             const int width = w(random), height = h(random);
             xcb_create_window(c, XCB_COPY_FROM_PARENT, window, display.screen->root, std::int16_t(x(random)),
-                              std::int16_t(y(random)), std::uint16_t(width), std::uint16_t(height), 0,
-                              XCB_WINDOW_CLASS_INPUT_OUTPUT, display.screen->root_visual, XCB_CW_BACK_PIXEL, values);
+                std::int16_t(y(random)), std::uint16_t(width), std::uint16_t(height), 0,
+                XCB_WINDOW_CLASS_INPUT_OUTPUT, display.screen->root_visual, XCB_CW_BACK_PIXEL, values);
             for (int child = 0; child < (i % 3 == 0 ? 3 : 0); ++child) {
                 const xcb_window_t control = xcb_generate_id(c);
-                xcb_create_window(c, XCB_COPY_FROM_PARENT, control, window, std::int16_t(10 + 60 * child), 10, 50, 30,
-                                  0, XCB_WINDOW_CLASS_INPUT_OUTPUT, display.screen->root_visual, XCB_CW_BACK_PIXEL,
-                                  values);
+                xcb_create_window(c, XCB_COPY_FROM_PARENT, control, window, std::int16_t(10 + 60 * child), 10,
+                    50, 30, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, display.screen->root_visual, XCB_CW_BACK_PIXEL,
+                    values);
                 xcb_map_window(c, control);
             }
             if (i % 12 == 5) {
@@ -206,10 +208,11 @@ struct SixtyWindows {
                 for (int row = 0; row < height; ++row) {
                     const double dy = (row + 0.5 - height / 2.0) / (height / 2.0);
                     const int half = int(width / 2.0 * std::sqrt(std::max(0.0, 1 - dy * dy)));
-                    rows.push_back({std::int16_t(width / 2 - half), std::int16_t(row), std::uint16_t(2 * half), 1});
+                    rows.push_back(
+                        {std::int16_t(width / 2 - half), std::int16_t(row), std::uint16_t(2 * half), 1});
                 }
-                xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, window,
-                                     0, 0, std::uint32_t(rows.size()), rows.data());
+                xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED,
+                    window, 0, 0, std::uint32_t(rows.size()), rows.data());
             }
             xcb_map_window(c, window);
         }
@@ -284,8 +287,9 @@ void BM_PointMapOnly60(benchmark::State &state)
     for (int i = 0; i < 60; ++i) {
         const WindowId window = fake.addWindow(QRect(x(random), y(random), w(random), h(random)));
         for (int child = 0; child < (i % 3 == 0 ? 3 : 0); ++child)
-            fake.addWindow(QRect(fake.window(window)->bounds.topLeft() + QPoint(10 + 60 * child, 10), QSize(50, 30)),
-                           window);
+            fake.addWindow(
+                QRect(fake.window(window)->bounds.topLeft() + QPoint(10 + 60 * child, 10), QSize(50, 30)),
+                window);
     }
     for (auto _ : state) {
         const WindowSnapshot snapshot = fake.snapshot();

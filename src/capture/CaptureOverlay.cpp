@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -21,7 +21,7 @@ CaptureOverlay::CaptureOverlay(DesktopServices &desktop, PanelState &panel, Armi
     // monitor exactly and stay above panels and docks; it also means the window manager
     // neither frames nor activates it, so the overlay activates itself when shown.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                   | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint);
+        | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
@@ -32,7 +32,7 @@ CaptureOverlay::CaptureOverlay(DesktopServices &desktop, PanelState &panel, Armi
     m_desktopRect = virtualDesktopRect(desktop.screen.monitors());
     const qreal ratio = devicePixelRatioF();
     setGeometry(QRect(QPoint(qRound(m_desktopRect.x() / ratio), qRound(m_desktopRect.y() / ratio)),
-                      QSize(qRound(m_desktopRect.width() / ratio), qRound(m_desktopRect.height() / ratio))));
+        QSize(qRound(m_desktopRect.width() / ratio), qRound(m_desktopRect.height() / ratio))));
 }
 
 CaptureOverlay::~CaptureOverlay()

@@ -25,7 +25,7 @@ public:
     enum class Arming { OnFirstActivation, Immediately };
 
     CaptureOverlay(DesktopServices &desktop, PanelState &panel, Arming arming = Arming::OnFirstActivation,
-                   QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
     ~CaptureOverlay() override;
 
     // The picture the overlay shows, in desktop coordinates; the controller fills it with
@@ -52,18 +52,18 @@ protected:
     void setArmed(bool armed) { m_armed = armed; }
 
     // Hooks for the modes; positions in desktop coordinates.
-    virtual void overlayMouseMove(QPoint position) { Q_UNUSED(position); }
-    virtual void overlayMousePress(QPoint position, QMouseEvent *event) { Q_UNUSED(position); Q_UNUSED(event); }
-    virtual void overlayMouseRelease(QPoint position, QMouseEvent *event) { Q_UNUSED(position); Q_UNUSED(event); }
-    virtual void overlayDoubleClick(QPoint position, QMouseEvent *event) { Q_UNUSED(position); Q_UNUSED(event); }
-    virtual void overlayWheel(QWheelEvent *event) { Q_UNUSED(event); }
+    virtual void overlayMouseMove(QPoint /*position*/) {}
+    virtual void overlayMousePress(QPoint /*position*/, QMouseEvent * /*event*/) {}
+    virtual void overlayMouseRelease(QPoint /*position*/, QMouseEvent * /*event*/) {}
+    virtual void overlayDoubleClick(QPoint /*position*/, QMouseEvent * /*event*/) {}
+    virtual void overlayWheel(QWheelEvent * /*event*/) {}
     // Sees every key press before the overlay's own controls do; true when handled. Keys it
     // leaves reach the dialog, where Esc closes it with no result.
-    virtual bool overlayKeyPress(QKeyEvent *event) { Q_UNUSED(event); return false; }
+    virtual bool overlayKeyPress(QKeyEvent * /*event*/) { return false; }
     // On every activation of the overlay.
-    virtual void overlayActivated() {}
+    virtual void overlayActivated() { }
     // Once, right after arming and before the first move.
-    virtual void overlayArmed() {}
+    virtual void overlayArmed() { }
 
     // Paints the frozen desktop; modes draw their marks after calling this.
     void paintEvent(QPaintEvent *event) override;

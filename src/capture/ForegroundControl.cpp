@@ -90,7 +90,7 @@ QRect screenRectOf(const QWidget *window)
     const qreal ratio = window->devicePixelRatioF();
     const QPoint topLeft = window->mapToGlobal(QPoint(0, 0));
     return QRect(QPoint(qRound(topLeft.x() * ratio), qRound(topLeft.y() * ratio)),
-                 QSize(qRound(window->width() * ratio), qRound(window->height() * ratio)));
+        QSize(qRound(window->width() * ratio), qRound(window->height() * ratio)));
 }
 
 bool ClickToActivate(DesktopServices &desktop, QWidget *window, bool atOrigin)

@@ -24,8 +24,8 @@ void FlushMouseInput(InputService &input);
 // Makes `window` the foreground window: restores it when minimised, asks the window manager to
 // activate it and, if that is refused, raises and focuses it directly. True when it is the
 // foreground window afterwards. Each attempt waits up to `wait` for the change to show.
-bool ForceForeground(WindowTree &windows, WindowId window,
-                     std::chrono::milliseconds wait = std::chrono::milliseconds(500));
+bool ForceForeground(
+    WindowTree &windows, WindowId window, std::chrono::milliseconds wait = std::chrono::milliseconds(500));
 
 // The screen rectangle (in device pixels) of one of our own windows.
 QRect screenRectOf(const QWidget *window);

@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <cstring>
 
-TMyWinObject BuildWindowOutline(const WindowSnapshot &snapshot, WindowId window, bool roundCornersAllowed,
-                                const QRect &desktop)
+TMyWinObject BuildWindowOutline(
+    const WindowSnapshot &snapshot, WindowId window, bool roundCornersAllowed, const QRect &desktop)
 {
     return BuildWindowOutline(snapshot, window, roundCornersAllowed, desktop, IsNT6());
 }
 
 TMyWinObject BuildWindowOutline(const WindowSnapshot &snapshot, WindowId window, bool roundCornersAllowed,
-                                const QRect &desktop, bool systemRoundsCorners)
+    const QRect &desktop, bool systemRoundsCorners)
 {
     TMyWinObject result;
     result.Handle = window;
@@ -27,12 +27,12 @@ TMyWinObject BuildWindowOutline(const WindowSnapshot &snapshot, WindowId window,
     } else {
         result.Bounds = node->bounds.intersected(desktop);
         const bool rounded = roundCornersAllowed && systemRoundsCorners && node->isTopLevel()
-                             && node->hasCaption() && !node->maximized;
+            && node->hasCaption() && !node->maximized;
         if (rounded && !result.Bounds.isEmpty()) {
             // The rounded outline reaches one pixel past the bounds on the right and bottom.
             const QRect &b = result.Bounds;
-            result.Outline = roundedRectRegion(b.left(), b.top(), b.left() + b.width() + 1,
-                                               b.top() + b.height() + 1, 11, 11);
+            result.Outline = roundedRectRegion(
+                b.left(), b.top(), b.left() + b.width() + 1, b.top() + b.height() + 1, 11, 11);
         } else {
             result.Outline = QRegion(result.Bounds);
         }
@@ -73,7 +73,7 @@ QRgb cutOutFillColor(const CutOutSettings &settings)
 }
 
 Picture CutOutByOutline(const Picture &frozen, const QRegion &outline, const QRect &crop,
-                        const CutOutSettings &settings, PanelState &panel)
+    const CutOutSettings &settings, PanelState &panel)
 {
     const QRgb fill = cutOutFillColor(settings);
     // Our pictures hold 24-bit colour exactly, so the key colour reads back unchanged.

@@ -21,11 +21,11 @@ struct TMyWinObject {
 // corners only on systems that draw them (IsNT6) for a window with a title bar that is not
 // maximised, when `roundCornersAllowed`. A window the snapshot does not hold gives empty
 // bounds and outline.
-TMyWinObject BuildWindowOutline(const WindowSnapshot &snapshot, WindowId window, bool roundCornersAllowed,
-                                const QRect &desktop);
+TMyWinObject BuildWindowOutline(
+    const WindowSnapshot &snapshot, WindowId window, bool roundCornersAllowed, const QRect &desktop);
 // The same with the rounded-corner rule chosen by the caller instead of IsNT6().
 TMyWinObject BuildWindowOutline(const WindowSnapshot &snapshot, WindowId window, bool roundCornersAllowed,
-                                const QRect &desktop, bool systemRoundsCorners);
+    const QRect &desktop, bool systemRoundsCorners);
 
 // The area of a rounded rectangle from (left, top) to (right, bottom), right and bottom
 // exclusive, whose corners are quarters of a cornerWidth × cornerHeight ellipse.
@@ -48,4 +48,4 @@ QRgb cutOutFillColor(const CutOutSettings &settings);
 // effectsKeyColor and the outline in the result's coordinates as lastOutline, with
 // lastOutlineValid and lastOutlineRect.
 Picture CutOutByOutline(const Picture &frozen, const QRegion &outline, const QRect &crop,
-                        const CutOutSettings &settings, PanelState &panel);
+    const CutOutSettings &settings, PanelState &panel);

@@ -121,18 +121,19 @@ TEST(FlushMouseInput, DropsQueuedMouseInputAndKeepsTheRest)
     MouseCounter widget;
     widget.setMouseTracking(true);
     const QPointF at(5, 5);
-    QCoreApplication::postEvent(&widget, new QMouseEvent(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton,
-                                                         Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(&widget, new QMouseEvent(QEvent::MouseMove, at, at, at, Qt::NoButton,
-                                                         Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(&widget,
+        new QMouseEvent(
+            QEvent::MouseButtonPress, at, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        &widget, new QMouseEvent(QEvent::MouseMove, at, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier));
     QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
     FlushMouseInput(fake);
     EXPECT_EQ(widget.mouseEvents, 0);
     EXPECT_EQ(widget.otherEvents, 1);
 
     // Once flushed, mouse input flows again.
-    QCoreApplication::postEvent(&widget, new QMouseEvent(QEvent::MouseMove, at, at, at, Qt::NoButton,
-                                                         Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        &widget, new QMouseEvent(QEvent::MouseMove, at, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier));
     QCoreApplication::processEvents();
     EXPECT_EQ(widget.mouseEvents, 1);
 }

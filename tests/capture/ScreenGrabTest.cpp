@@ -1,5 +1,5 @@
-#include "capture/DesktopGeometry.h"
 #include "capture/ScreenGrab.h"
+#include "capture/DesktopGeometry.h"
 #include "common/PanelState.h"
 #include "platform/fake/FakeDesktop.h"
 
@@ -99,7 +99,7 @@ struct CursorCase {
     QPoint expectedTopLeft;
 };
 
-class CursorPlacement : public ScreenGrabTest, public ::testing::WithParamInterface<CursorCase> {};
+class CursorPlacement : public ScreenGrabTest, public ::testing::WithParamInterface<CursorCase> { };
 
 TEST_P(CursorPlacement, CursorSitsAtPointerMinusHotSpotInPictureCoordinates)
 {
@@ -127,10 +127,8 @@ TEST_P(CursorPlacement, CursorSitsAtPointerMinusHotSpotInPictureCoordinates)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ScreenGrab, CursorPlacement,
-    ::testing::Values(
-        CursorCase {"OneMonitor", false, false, {100, 50}, {0, 0}, {1920, 1080}, {100, 50}},
+INSTANTIATE_TEST_SUITE_P(ScreenGrab, CursorPlacement,
+    ::testing::Values(CursorCase {"OneMonitor", false, false, {100, 50}, {0, 0}, {1920, 1080}, {100, 50}},
         CursorCase {"OneMonitorHotSpot", false, false, {100, 50}, {5, 3}, {1920, 1080}, {95, 47}},
         CursorCase {"SecondaryMonitorOnDesktop", true, false, {-1000, 10}, {0, 0}, {3200, 1080}, {280, 10}},
         CursorCase {"SecondaryMonitorGrab", true, true, {-1000, 10}, {0, 0}, {1280, 1024}, {280, 10}},
@@ -167,13 +165,13 @@ TEST(MonitorIndexAt, PicksTheFirstMonitorWhoseEdgesIncludeThePoint)
         int index;
     };
     const Case cases[] = {
-        {&primaryFirst, {0, 10}, 0},          // the shared edge belongs to the monitor listed first
+        {&primaryFirst, {0, 10}, 0}, // the shared edge belongs to the monitor listed first
         {&secondaryFirst, {0, 10}, 0},
         {&primaryFirst, {-1, 10}, 1},
         {&secondaryFirst, {1, 10}, 1},
-        {&primaryFirst, {1920, 1080}, 0},     // right and bottom edges count as inside
+        {&primaryFirst, {1920, 1080}, 0}, // right and bottom edges count as inside
         {&primaryFirst, {-1280, 1024}, 1},
-        {&primaryFirst, {-1000, 1050}, 0},    // below the secondary monitor: on no monitor
+        {&primaryFirst, {-1000, 1050}, 0}, // below the secondary monitor: on no monitor
         {&primaryFirst, {5000, 5000}, 0},
     };
     for (const Case &c : cases)

@@ -23,7 +23,7 @@ TEST(BuildWindowOutline, WindowPartlyOffTheDesktopStopsAtItsEdges)
     const Case cases[] = {
         {SingleDesktop, {1800, -50, 300, 200}, {1800, 0, 120, 150}},
         {SingleDesktop, {-20, 1000, 100, 200}, {0, 1000, 80, 80}},
-        {DualDesktop, {-1300, 100, 200, 100}, {0, 100, 180, 100}},   // desktop coordinates start at -1280
+        {DualDesktop, {-1300, 100, 200, 100}, {0, 100, 180, 100}}, // desktop coordinates start at -1280
         {DualDesktop, {1800, 500, 400, 100}, {3080, 500, 120, 100}},
     };
     for (const Case &c : cases) {
@@ -109,7 +109,7 @@ struct FillCase {
     QRgb fill;
 };
 
-class CutOutByOutlineFill : public ::testing::TestWithParam<FillCase> {};
+class CutOutByOutlineFill : public ::testing::TestWithParam<FillCase> { };
 
 TEST_P(CutOutByOutlineFill, KeepsPixelsInsideTheOutlineAndFillsTheRest)
 {
@@ -128,8 +128,8 @@ TEST_P(CutOutByOutlineFill, KeepsPixelsInsideTheOutlineAndFillsTheRest)
         for (int x = 0; x < crop.width(); ++x) {
             const QPoint desktopPoint(x + crop.left(), y + crop.top());
             const QRgb expected = outline.contains(desktopPoint)
-                                      ? frozen.constRow(desktopPoint.y())[desktopPoint.x()]
-                                      : (c.fill | 0xff000000u);
+                ? frozen.constRow(desktopPoint.y())[desktopPoint.x()]
+                : (c.fill | 0xff000000u);
             ASSERT_EQ(result.constRow(y)[x], expected) << "at " << x << "," << y;
         }
     }
@@ -138,12 +138,11 @@ TEST_P(CutOutByOutlineFill, KeepsPixelsInsideTheOutlineAndFillsTheRest)
     EXPECT_EQ(panel.lastOutline, outline.translated(-crop.topLeft()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CutOut, CutOutByOutlineFill,
+INSTANTIATE_TEST_SUITE_P(CutOut, CutOutByOutlineFill,
     ::testing::Values(FillCase {"EffectsOff", {false, true, true}, White},
-                      FillCase {"EffectsWithoutEdges", {true, false, false}, White},
-                      FillCase {"TornEdge", {true, false, true}, KeyColor},
-                      FillCase {"DropShadow", {true, true, false}, KeyColor}),
+        FillCase {"EffectsWithoutEdges", {true, false, false}, White},
+        FillCase {"TornEdge", {true, false, true}, KeyColor},
+        FillCase {"DropShadow", {true, true, false}, KeyColor}),
     [](const ::testing::TestParamInfo<FillCase> &info) { return std::string(info.param.name); });
 
 TEST(CutOutByOutline, CropBeyondTheFrozenPictureIsFilled)

@@ -11,7 +11,7 @@ struct WindowId {
     std::uint32_t value = 0;
 
     constexpr WindowId() = default;
-    constexpr explicit WindowId(std::uint32_t id) : value(id) {}
+    constexpr explicit WindowId(std::uint32_t id) : value(id) { }
 
     // Qt's native handle of one of our own windows (QWidget::winId(), QWindow::winId()).
     static WindowId fromWId(quintptr handle) { return WindowId(static_cast<std::uint32_t>(handle)); }
@@ -21,7 +21,6 @@ struct WindowId {
     friend constexpr bool operator==(WindowId, WindowId) = default;
 };
 
-template <>
-struct std::hash<WindowId> {
+template <> struct std::hash<WindowId> {
     std::size_t operator()(WindowId id) const noexcept { return std::hash<std::uint32_t>()(id.value); }
 };

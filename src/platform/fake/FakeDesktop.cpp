@@ -110,13 +110,13 @@ WindowId FakeDesktop::topLevelOf(WindowId id) const
 Status FakeDesktop::grab(const QRect &area, Picture &picture)
 {
     if (area.isEmpty())
-        return Error{QStringLiteral("empty grab area")};
+        return Error {QStringLiteral("empty grab area")};
     if (!m_screenReadable)
-        return Error{QStringLiteral("the screen cannot be read")};
+        return Error {QStringLiteral("the screen cannot be read")};
     if (picture.size() != area.size() || picture.hasAlpha())
         picture = Picture(area.width(), area.height());
     if (picture.isEmpty())
-        return Error{QStringLiteral("grab area too large")};
+        return Error {QStringLiteral("grab area too large")};
     QImage &target = picture.mutableImage();
     target.fill(0xffffffffu);
     QPainter painter(&target);
@@ -146,7 +146,7 @@ Status FakeDesktop::setPixel(QPoint point, QRgb color)
 {
     const QPoint local = point - m_origin;
     if (!m_screen.rect().contains(local))
-        return Error{QStringLiteral("pixel outside the screen")};
+        return Error {QStringLiteral("pixel outside the screen")};
     m_screen.row(local.y())[local.x()] = color | 0xff000000u;
     return {};
 }
@@ -154,7 +154,7 @@ Status FakeDesktop::setPixel(QPoint point, QRgb color)
 // --- WindowTree -------------------------------------------------------------------------------
 
 void FakeDesktop::addSubtree(std::vector<WindowNode> &nodes, int windowIndex, int parentNode,
-                             const std::vector<WindowId> &exclude) const
+    const std::vector<WindowId> &exclude) const
 {
     const Window &window = m_windows[windowIndex];
     if (!window.mapped || window.minimized || window.bounds.isEmpty())
@@ -213,7 +213,7 @@ Status FakeDesktop::restore(WindowId id)
 {
     Window *window = this->window(id);
     if (!window)
-        return Error{QStringLiteral("no such window")};
+        return Error {QStringLiteral("no such window")};
     window->minimized = false;
     return {};
 }
@@ -233,7 +233,7 @@ Status FakeDesktop::requestActivation(WindowId id)
 {
     ++m_activationRequests;
     if (findIndex(id) < 0)
-        return Error{QStringLiteral("no such window")};
+        return Error {QStringLiteral("no such window")};
     if (m_activationHonoured)
         activate(id);
     return {};
@@ -243,7 +243,7 @@ Status FakeDesktop::raiseAndFocus(WindowId id)
 {
     ++m_focusRequests;
     if (findIndex(id) < 0)
-        return Error{QStringLiteral("no such window")};
+        return Error {QStringLiteral("no such window")};
     if (m_focusHonoured)
         activate(id);
     return {};
@@ -254,7 +254,7 @@ Status FakeDesktop::raiseAndFocus(WindowId id)
 Status FakeDesktop::inputStatus() const
 {
     if (m_inputFails)
-        return Error{QStringLiteral("synthetic input is not available")};
+        return Error {QStringLiteral("synthetic input is not available")};
     return {};
 }
 
@@ -263,7 +263,7 @@ QPoint FakeDesktop::clampToConfinement(QPoint point) const
     if (!m_confinement)
         return point;
     return QPoint(std::clamp(point.x(), m_confinement->left(), m_confinement->right()),
-                  std::clamp(point.y(), m_confinement->top(), m_confinement->bottom()));
+        std::clamp(point.y(), m_confinement->top(), m_confinement->bottom()));
 }
 
 Status FakeDesktop::warpPointer(QPoint point)
@@ -310,7 +310,7 @@ Status FakeDesktop::wheel(int notches, Qt::Orientation orientation)
 {
     if (Status status = inputStatus(); !status)
         return status;
-    InputEvent event{InputEvent::Wheel, m_pointer};
+    InputEvent event {InputEvent::Wheel, m_pointer};
     event.notches = notches;
     event.orientation = orientation;
     m_inputLog.push_back(event);
@@ -322,7 +322,7 @@ Status FakeDesktop::confinePointer(const QRect &area, WindowId owner)
     if (Status status = inputStatus(); !status)
         return status;
     if (area.isEmpty() || !owner)
-        return Error{QStringLiteral("nothing to confine the pointer to")};
+        return Error {QStringLiteral("nothing to confine the pointer to")};
     m_confinement = area;
     m_pointer = clampToConfinement(m_pointer);
     return {};

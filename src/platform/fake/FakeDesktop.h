@@ -11,10 +11,7 @@
 // A scripted desktop held in memory: monitors, the picture the screen shows, a stack of windows
 // with bounds and shapes, a cursor, the pointer and the foreground window. Tests set it up,
 // run the code under test against its services, and look at what that code asked of it.
-class FakeDesktop final : public DesktopBackend,
-                          public ScreenSource,
-                          public WindowTree,
-                          public InputService {
+class FakeDesktop final : public DesktopBackend, public ScreenSource, public WindowTree, public InputService {
 public:
     struct Window {
         WindowId id;
@@ -113,13 +110,13 @@ public:
     Status confinePointer(const QRect &area, WindowId owner) override;
     void releasePointer() override { m_confinement.reset(); }
     bool pointerConfined() const override { return m_confinement.has_value(); }
-    void sync() override {}
+    void sync() override { }
 
 private:
     int findIndex(WindowId id) const;
     WindowId topLevelOf(WindowId id) const;
     void addSubtree(std::vector<WindowNode> &nodes, int windowIndex, int parentNode,
-                    const std::vector<WindowId> &exclude) const;
+        const std::vector<WindowId> &exclude) const;
     void activate(WindowId id);
     QPoint clampToConfinement(QPoint point) const;
     Status inputStatus() const;

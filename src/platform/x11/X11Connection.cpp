@@ -155,13 +155,14 @@ bool X11Connection::initialise()
     return true;
 }
 
-std::vector<std::uint32_t> X11Connection::property32(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+std::vector<std::uint32_t> X11Connection::property32(
+    xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
 {
     std::vector<std::uint32_t> values;
     if (!property)
         return values;
     auto reply = xcbReply(xcb_get_property_reply, m_connection,
-                          xcb_get_property(m_connection, 0, window, property, type, 0, 1024));
+        xcb_get_property(m_connection, 0, window, property, type, 0, 1024));
     if (!reply || reply->format != 32 || reply->type != type)
         return values;
     const auto *data = static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));

@@ -10,8 +10,7 @@
 #include <QtGui/qguiapplication_platform.h>
 
 X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection)
-    : m_connection(std::move(connection)),
-      m_screen(std::make_unique<X11ScreenSource>(*m_connection)),
+    : m_connection(std::move(connection)), m_screen(std::make_unique<X11ScreenSource>(*m_connection)),
       m_windows(std::make_unique<X11WindowTree>(*m_connection)),
       m_input(std::make_unique<X11Input>(*m_connection))
 {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-X11Input::X11Input(X11Connection &connection) : m_connection(connection) {}
+X11Input::X11Input(X11Connection &connection) : m_connection(connection) { }
 
 X11Input::~X11Input()
 {
@@ -23,23 +23,23 @@ std::optional<QPoint> X11Input::pointerPosition()
 Status X11Input::warpPointer(QPoint point)
 {
     xcb_connection_t *c = m_connection.xcb();
-    const auto cookie = xcb_warp_pointer_checked(c, XCB_NONE, m_connection.root(), 0, 0, 0, 0,
-                                                 std::int16_t(point.x()), std::int16_t(point.y()));
+    const auto cookie = xcb_warp_pointer_checked(
+        c, XCB_NONE, m_connection.root(), 0, 0, 0, 0, std::int16_t(point.x()), std::int16_t(point.y()));
     if (!xcbSucceeded(c, cookie))
-        return Error{QStringLiteral("the X server refused to move the pointer")};
+        return Error {QStringLiteral("the X server refused to move the pointer")};
     return {};
 }
 
 Status X11Input::fakeInput(std::uint8_t type, std::uint8_t detail, QPoint point)
 {
     if (!m_connection.hasXTest())
-        return Error{QStringLiteral("the X server offers no XTest extension for synthetic input")};
+        return Error {QStringLiteral("the X server offers no XTest extension for synthetic input")};
     xcb_connection_t *c = m_connection.xcb();
     const xcb_window_t root = type == XCB_MOTION_NOTIFY ? m_connection.root() : XCB_NONE;
-    const auto cookie = xcb_test_fake_input_checked(c, type, detail, XCB_CURRENT_TIME, root, std::int16_t(point.x()),
-                                                    std::int16_t(point.y()), 0);
+    const auto cookie = xcb_test_fake_input_checked(
+        c, type, detail, XCB_CURRENT_TIME, root, std::int16_t(point.x()), std::int16_t(point.y()), 0);
     if (!xcbSucceeded(c, cookie))
-        return Error{QStringLiteral("the X server refused the synthetic input")};
+        return Error {QStringLiteral("the X server refused the synthetic input")};
     return {};
 }
 
@@ -79,7 +79,7 @@ Status X11Input::wheel(int notches, Qt::Orientation orientation)
 Status X11Input::confinePointer(const QRect &area, WindowId owner)
 {
     if (area.isEmpty() || !owner)
-        return Error{QStringLiteral("nothing to confine the pointer to")};
+        return Error {QStringLiteral("nothing to confine the pointer to")};
     releasePointer();
     xcb_connection_t *c = m_connection.xcb();
     // confine_to takes a window, so an invisible input-only window of the area's size stands
@@ -87,18 +87,17 @@ Status X11Input::confinePointer(const QRect &area, WindowId owner)
     const xcb_window_t window = xcb_generate_id(c);
     const std::uint32_t values[] = {1};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, m_connection.root(), std::int16_t(area.x()),
-                      std::int16_t(area.y()), std::uint16_t(area.width()), std::uint16_t(area.height()), 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, values);
+        std::int16_t(area.y()), std::uint16_t(area.width()), std::uint16_t(area.height()), 0,
+        XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, values);
     xcb_map_window(c, window);
     // owner_events: input over our own windows keeps going to them as usual; the grab window is
     // the owner so that input elsewhere is reported to it as well.
     const std::uint16_t mask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
-                               | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW
-                               | XCB_EVENT_MASK_LEAVE_WINDOW;
+        | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
     auto grab = [&] {
         auto reply = xcbReply(xcb_grab_pointer_reply, c,
-                              xcb_grab_pointer(c, 1, owner.value, mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                                               window, XCB_NONE, XCB_CURRENT_TIME));
+            xcb_grab_pointer(c, 1, owner.value, mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, window,
+                XCB_NONE, XCB_CURRENT_TIME));
         return reply ? int(reply->status) : -1;
     };
     int status = grab();
@@ -112,7 +111,7 @@ Status X11Input::confinePointer(const QRect &area, WindowId owner)
     if (status != XCB_GRAB_STATUS_SUCCESS) {
         xcb_destroy_window(c, window);
         xcb_flush(c);
-        return Error{QStringLiteral("the pointer is held by another program")};
+        return Error {QStringLiteral("the pointer is held by another program")};
     }
     m_confineWindow = window;
     return {};

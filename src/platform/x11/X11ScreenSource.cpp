@@ -107,8 +107,8 @@ std::vector<QRect> X11ScreenSource::randrCrtcs()
     xcb_connection_t *c = m_connection.xcb();
     const xcb_window_t root = m_connection.root();
     auto primaryCookie = xcb_randr_get_output_primary(c, root);
-    auto resources = xcbReply(xcb_randr_get_screen_resources_current_reply, c,
-                              xcb_randr_get_screen_resources_current(c, root));
+    auto resources = xcbReply(
+        xcb_randr_get_screen_resources_current_reply, c, xcb_randr_get_screen_resources_current(c, root));
     auto primary = xcbReply(xcb_randr_get_output_primary_reply, c, primaryCookie);
     if (!resources)
         return result;
@@ -125,8 +125,8 @@ std::vector<QRect> X11ScreenSource::randrCrtcs()
         const QRect bounds(info->x, info->y, info->width, info->height);
         const xcb_randr_output_t *outputs = xcb_randr_get_crtc_info_outputs(info.get());
         const bool isPrimary = primary
-                               && std::find(outputs, outputs + info->num_outputs, primary->output)
-                                      != outputs + info->num_outputs;
+            && std::find(outputs, outputs + info->num_outputs, primary->output)
+                != outputs + info->num_outputs;
         addMonitor(isPrimary ? result : others, bounds, m_connection.rootRect());
     }
     for (const QRect &other : others)
@@ -146,7 +146,7 @@ std::vector<QRect> X11ScreenSource::xineramaScreens()
     for (auto it = xcb_xinerama_query_screens_screen_info_iterator(reply.get()); it.rem;
          xcb_xinerama_screen_info_next(&it)) {
         addMonitor(result, QRect(it.data->x_org, it.data->y_org, it.data->width, it.data->height),
-                   m_connection.rootRect());
+            m_connection.rootRect());
     }
     return result;
 }
@@ -170,18 +170,18 @@ bool X11ScreenSource::nativeLayout() const
 {
     const auto &format = m_connection.pixelFormat();
     return format.bitsPerPixel == 32 && format.lsbFirst == (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
-           && format.redMask == 0xff0000u && format.greenMask == 0xff00u && format.blueMask == 0xffu;
+        && format.redMask == 0xff0000u && format.greenMask == 0xff00u && format.blueMask == 0xffu;
 }
 
 Status X11ScreenSource::grab(const QRect &area, Picture &picture)
 {
     if (area.isEmpty())
-        return Error{QStringLiteral("empty grab area")};
+        return Error {QStringLiteral("empty grab area")};
     const auto &format = m_connection.pixelFormat();
     if (format.bitsPerPixel != 16 && format.bitsPerPixel != 24 && format.bitsPerPixel != 32)
-        return Error{QStringLiteral("the screen's pixel format is not supported")};
+        return Error {QStringLiteral("the screen's pixel format is not supported")};
     if (!Picture::sizeAllowed(area.width(), area.height()))
-        return Error{QStringLiteral("grab area too large")};
+        return Error {QStringLiteral("grab area too large")};
     const QRect source = area.intersected(m_connection.rootRect());
     if (source == area && usesSharedMemory() && nativeLayout() && grabDirect(area, picture))
         return {};
@@ -189,7 +189,7 @@ Status X11ScreenSource::grab(const QRect &area, Picture &picture)
     if (picture.size() != area.size() || picture.hasAlpha()) {
         picture = Picture(area.width(), area.height());
         if (picture.isEmpty())
-            return Error{QStringLiteral("grab area too large")};
+            return Error {QStringLiteral("grab area too large")};
     }
     if (source != area)
         picture.mutableImage().fill(0xffffffffu);
@@ -200,11 +200,11 @@ Status X11ScreenSource::grab(const QRect &area, Picture &picture)
         return {};
     if (grabPlain(source, picture, offset))
         return {};
-    return Error{QStringLiteral("the X server refused to copy the screen")};
+    return Error {QStringLiteral("the X server refused to copy the screen")};
 }
 
 bool X11ScreenSource::fetchShm(const QRect &source, const X11ShmPool::Segment &segment, int stride,
-                               const std::function<void(int top, int rows)> &band)
+    const std::function<void(int top, int rows)> &band)
 {
     xcb_connection_t *c = m_connection.xcb();
     // Bands of about 2 MiB: few enough that the replies cost little, small enough that the
@@ -214,9 +214,8 @@ bool X11ScreenSource::fetchShm(const QRect &source, const X11ShmPool::Segment &s
     for (int top = 0; top < source.height(); top += bandRows) {
         const int rows = std::min(bandRows, source.height() - top);
         cookies.push_back(xcb_shm_get_image(c, m_connection.root(), std::int16_t(source.x()),
-                                            std::int16_t(source.y() + top), std::uint16_t(source.width()),
-                                            std::uint16_t(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.xid,
-                                            std::uint32_t(std::size_t(top) * stride)));
+            std::int16_t(source.y() + top), std::uint16_t(source.width()), std::uint16_t(rows), ~0u,
+            XCB_IMAGE_FORMAT_Z_PIXMAP, segment.xid, std::uint32_t(std::size_t(top) * stride)));
     }
     xcb_flush(c);
     bool ok = true;
@@ -278,7 +277,7 @@ bool X11ScreenSource::grabShm(const QRect &source, Picture &picture, QPoint offs
         return false;
     const bool ok = fetchShm(source, *segment, stride, [&](int top, int rows) {
         convertRows(segment->data + std::size_t(top) * stride, stride, source.width(), rows, picture,
-                    offset + QPoint(0, top));
+            offset + QPoint(0, top));
     });
     m_pool->release(segment);
     return ok;
@@ -293,19 +292,18 @@ bool X11ScreenSource::grabPlain(const QRect &source, Picture &picture, QPoint of
     for (int top = 0; top < source.height(); top += bandRows) {
         const int rows = std::min(bandRows, source.height() - top);
         auto reply = xcbReply(xcb_get_image_reply, c,
-                              xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_connection.root(),
-                                            std::int16_t(source.x()), std::int16_t(source.y() + top),
-                                            std::uint16_t(source.width()), std::uint16_t(rows), ~0u));
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_connection.root(), std::int16_t(source.x()),
+                std::int16_t(source.y() + top), std::uint16_t(source.width()), std::uint16_t(rows), ~0u));
         if (!reply || xcb_get_image_data_length(reply.get()) < stride * rows)
             return false;
-        convertRows(xcb_get_image_data(reply.get()), stride, source.width(), rows, picture,
-                    offset + QPoint(0, top));
+        convertRows(
+            xcb_get_image_data(reply.get()), stride, source.width(), rows, picture, offset + QPoint(0, top));
     }
     return true;
 }
 
-void X11ScreenSource::convertRows(const std::uint8_t *data, int stride, int width, int height,
-                                  Picture &picture, QPoint offset) const
+void X11ScreenSource::convertRows(
+    const std::uint8_t *data, int stride, int width, int height, Picture &picture, QPoint offset) const
 {
     const auto &format = m_connection.pixelFormat();
     QImage &image = picture.mutableImage();
@@ -338,7 +336,7 @@ void X11ScreenSource::convertRows(const std::uint8_t *data, int stride, int widt
                 value |= std::uint32_t(from[b]) << shift;
             }
             to[x] = qRgb(red.from(value, format.redMask), green.from(value, format.greenMask),
-                         blue.from(value, format.blueMask));
+                blue.from(value, format.blueMask));
         }
     }
 }
@@ -380,14 +378,14 @@ std::uint32_t X11ScreenSource::pixelValue(QRgb color) const
 {
     const auto &format = m_connection.pixelFormat();
     return Channel(format.redMask).to(qRed(color), format.redMask)
-           | Channel(format.greenMask).to(qGreen(color), format.greenMask)
-           | Channel(format.blueMask).to(qBlue(color), format.blueMask);
+        | Channel(format.greenMask).to(qGreen(color), format.greenMask)
+        | Channel(format.blueMask).to(qBlue(color), format.blueMask);
 }
 
 Status X11ScreenSource::setPixel(QPoint point, QRgb color)
 {
     if (!m_connection.rootRect().contains(point))
-        return Error{QStringLiteral("pixel outside the screen")};
+        return Error {QStringLiteral("pixel outside the screen")};
     xcb_connection_t *c = m_connection.xcb();
     if (!m_pixelGc) {
         // Drawing on the root with IncludeInferiors paints over whatever window shows there.
@@ -398,7 +396,8 @@ Status X11ScreenSource::setPixel(QPoint point, QRgb color)
     const std::uint32_t foreground[] = {pixelValue(color)};
     xcb_change_gc(c, m_pixelGc, XCB_GC_FOREGROUND, foreground);
     const xcb_point_t where {std::int16_t(point.x()), std::int16_t(point.y())};
-    if (!xcbSucceeded(c, xcb_poly_point_checked(c, XCB_COORD_MODE_ORIGIN, m_connection.root(), m_pixelGc, 1, &where)))
-        return Error{QStringLiteral("the X server refused to paint the pixel")};
+    if (!xcbSucceeded(
+            c, xcb_poly_point_checked(c, XCB_COORD_MODE_ORIGIN, m_connection.root(), m_pixelGc, 1, &where)))
+        return Error {QStringLiteral("the X server refused to paint the pixel")};
     return {};
 }

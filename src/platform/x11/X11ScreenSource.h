@@ -45,10 +45,10 @@ private:
     // Asks the server for `source` in the segment, in bands; `band(top, rows)` runs for each
     // band as soon as it has arrived, while the server already fills the next.
     bool fetchShm(const QRect &source, const X11ShmPool::Segment &segment, int stride,
-                  const std::function<void(int top, int rows)> &band);
+        const std::function<void(int top, int rows)> &band);
     // Converts rows of the root's pixel format into opaque RGB32.
-    void convertRows(const std::uint8_t *data, int stride, int width, int height, Picture &picture,
-                     QPoint offset) const;
+    void convertRows(
+        const std::uint8_t *data, int stride, int width, int height, Picture &picture, QPoint offset) const;
     std::uint32_t pixelValue(QRgb color) const;
     int strideFor(int width) const;
 

@@ -118,7 +118,7 @@ void X11ShmPool::destroy(Segment *segment)
     }
     shmdt(segment->data);
     m_segments.erase(std::find_if(m_segments.begin(), m_segments.end(),
-                                  [segment](const auto &owned) { return owned.get() == segment; }));
+        [segment](const auto &owned) { return owned.get() == segment; }));
 }
 
 QImage X11ShmPool::wrap(Segment *segment, int width, int height, int bytesPerLine)

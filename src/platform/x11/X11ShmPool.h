@@ -44,7 +44,7 @@ public:
     void shutdown();
 
 private:
-    explicit X11ShmPool(xcb_connection_t *connection) : m_connection(connection) {}
+    explicit X11ShmPool(xcb_connection_t *connection) : m_connection(connection) { }
     Segment *attachNew(std::size_t bytes);
     void destroy(Segment *segment);
     void keepFewFree();

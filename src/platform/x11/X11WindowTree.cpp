@@ -84,7 +84,8 @@ public:
             return;
         if (clients && clients->format == 32) {
             const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(clients.get()));
-            learnClientPaths(std::vector<xcb_window_t>(ids, ids + xcb_get_property_value_length(clients.get()) / 4));
+            learnClientPaths(
+                std::vector<xcb_window_t>(ids, ids + xcb_get_property_value_length(clients.get()) / 4));
         }
         std::vector<PendingWindow> level;
         const xcb_window_t *children = xcb_query_tree_children(tree.get());
@@ -144,7 +145,8 @@ private:
             c.geometry = xcb_get_geometry(m_c, pending.id);
             if (shapes)
                 c.shape = xcb_shape_get_rectangles(m_c, pending.id, XCB_SHAPE_SK_BOUNDING);
-            c.wmState = xcb_get_property(m_c, 0, pending.id, m_connection.atoms().wmState, XCB_ATOM_ANY, 0, 2);
+            c.wmState
+                = xcb_get_property(m_c, 0, pending.id, m_connection.atoms().wmState, XCB_ATOM_ANY, 0, 2);
             c.tree = xcb_query_tree(m_c, pending.id);
             cookies.push_back(c);
         }
@@ -173,8 +175,9 @@ private:
             window.inner = QRect(corner + QPoint(border, border), QSize(geometry->width, geometry->height));
             // Shape rectangles are relative to the inside origin; an unshaped window reports one
             // rectangle covering itself and its border.
-            window.region = shape ? regionFrom(shape.get()).translated(window.inner.topLeft()).intersected(window.outer)
-                                  : QRegion(window.outer);
+            window.region = shape
+                ? regionFrom(shape.get()).translated(window.inner.topLeft()).intersected(window.outer)
+                : QRegion(window.outer);
             window.hasWmState = wmState && wmState->type != XCB_NONE;
 
             const int index = int(windows.size());
@@ -227,7 +230,7 @@ int clientWithin(const std::vector<RawWindow> &windows, int frame)
 }
 
 void addChildren(std::vector<WindowNode> &nodes, const TreeReader &reader, int rawParent, int parentNode,
-                 const QRegion &clip)
+    const QRegion &clip)
 {
     const std::vector<RawWindow> &windows = reader.windows;
     for (int child : windows[rawParent].children) {
@@ -252,7 +255,7 @@ void addChildren(std::vector<WindowNode> &nodes, const TreeReader &reader, int r
 
 } // namespace
 
-X11WindowTree::X11WindowTree(X11Connection &connection) : m_connection(connection) {}
+X11WindowTree::X11WindowTree(X11Connection &connection) : m_connection(connection) { }
 
 WindowSnapshot X11WindowTree::snapshot(const std::vector<WindowId> &exclude, bool withPointMap)
 {
@@ -285,8 +288,8 @@ WindowSnapshot X11WindowTree::snapshot(const std::vector<WindowId> &exclude, boo
     for (const TopLevel &top : topLevels) {
         const xcb_window_t id = windows[top.client].id;
         stateCookies.push_back({xcb_get_property(c, 0, id, atoms.netWmState, XCB_ATOM_ATOM, 0, 64),
-                                xcb_get_property(c, 0, id, atoms.netFrameExtents, XCB_ATOM_CARDINAL, 0, 4),
-                                xcb_get_property(c, 0, id, atoms.gtkFrameExtents, XCB_ATOM_CARDINAL, 0, 4)});
+            xcb_get_property(c, 0, id, atoms.netFrameExtents, XCB_ATOM_CARDINAL, 0, 4),
+            xcb_get_property(c, 0, id, atoms.gtkFrameExtents, XCB_ATOM_CARDINAL, 0, 4)});
     }
 
     std::vector<WindowNode> nodes;
@@ -322,15 +325,17 @@ WindowSnapshot X11WindowTree::snapshot(const std::vector<WindowId> &exclude, boo
         if (netState && netState->format == 32) {
             const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(netState.get()));
             const int count = xcb_get_property_value_length(netState.get()) / 4;
-            const bool vertical = std::find(values, values + count, atoms.netWmStateMaximizedVert) != values + count;
-            const bool horizontal = std::find(values, values + count, atoms.netWmStateMaximizedHorz) != values + count;
+            const bool vertical
+                = std::find(values, values + count, atoms.netWmStateMaximizedVert) != values + count;
+            const bool horizontal
+                = std::find(values, values + count, atoms.netWmStateMaximizedHorz) != values + count;
             node.maximized = vertical && horizontal;
         }
         const int index = int(nodes.size());
         node.topLevel = index;
         nodes.push_back(node);
         addChildren(nodes, reader, topLevels[t].client, index,
-                    node.region.intersected(client.inner).intersected(client.region));
+            node.region.intersected(client.inner).intersected(client.region));
     }
     return WindowSnapshot(std::move(nodes), withPointMap ? m_connection.rootRect() : QRect());
 }
@@ -354,7 +359,8 @@ xcb_window_t X11WindowTree::clientOf(xcb_window_t window)
     // Climb until a window with WM_STATE (a managed client); without one, the root child.
     xcb_connection_t *c = m_connection.xcb();
     for (int depth = 0; depth < MaxDepth && window != XCB_NONE; ++depth) {
-        if (!m_connection.property32(window, m_connection.atoms().wmState, m_connection.atoms().wmState).empty())
+        if (!m_connection.property32(window, m_connection.atoms().wmState, m_connection.atoms().wmState)
+                 .empty())
             return window;
         auto tree = xcbReply(xcb_query_tree_reply, c, xcb_query_tree(c, window));
         if (!tree)
@@ -371,8 +377,8 @@ xcb_window_t X11WindowTree::clientOf(xcb_window_t window)
 WindowId X11WindowTree::foregroundWindow()
 {
     if (m_connection.windowManagerActivates()) {
-        const auto active = m_connection.property32(m_connection.root(), m_connection.atoms().netActiveWindow,
-                                                    XCB_ATOM_WINDOW);
+        const auto active = m_connection.property32(
+            m_connection.root(), m_connection.atoms().netActiveWindow, XCB_ATOM_WINDOW);
         if (active.empty() || active[0] == XCB_NONE)
             return WindowId();
         return WindowId(active[0]);
@@ -412,7 +418,7 @@ Status X11WindowTree::restore(WindowId window)
     // one, it simply shows the window.
     xcb_connection_t *c = m_connection.xcb();
     if (!xcbSucceeded(c, xcb_map_window_checked(c, window.value)))
-        return Error{QStringLiteral("the window no longer exists")};
+        return Error {QStringLiteral("the window no longer exists")};
     return {};
 }
 
@@ -431,11 +437,10 @@ Status X11WindowTree::requestActivation(WindowId window)
     event.data.data32[0] = 2;
     event.data.data32[1] = XCB_CURRENT_TIME;
     const auto cookie = xcb_send_event_checked(c, 0, m_connection.root(),
-                                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
-                                                   | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                                               reinterpret_cast<const char *>(&event));
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char *>(&event));
     if (!xcbSucceeded(c, cookie))
-        return Error{QStringLiteral("the activation request could not be sent")};
+        return Error {QStringLiteral("the activation request could not be sent")};
     return {};
 }
 
@@ -444,15 +449,16 @@ Status X11WindowTree::raiseAndFocus(WindowId window)
     xcb_connection_t *c = m_connection.xcb();
     const xcb_window_t top = rootChildOf(window.value);
     if (top == XCB_NONE)
-        return Error{QStringLiteral("the window no longer exists")};
+        return Error {QStringLiteral("the window no longer exists")};
     const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
     const auto raised = xcb_configure_window_checked(c, top, XCB_CONFIG_WINDOW_STACK_MODE, above);
-    const auto focused = xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, window.value, XCB_CURRENT_TIME);
+    const auto focused
+        = xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, window.value, XCB_CURRENT_TIME);
     const bool raiseOk = xcbSucceeded(c, raised);
     // Focusing fails with BadMatch while the window is not viewable.
     if (!xcbSucceeded(c, focused))
-        return Error{QStringLiteral("the window cannot take the input focus")};
+        return Error {QStringLiteral("the window cannot take the input focus")};
     if (!raiseOk)
-        return Error{QStringLiteral("the window could not be raised")};
+        return Error {QStringLiteral("the window could not be raised")};
     return {};
 }

@@ -13,8 +13,7 @@ struct FreeDeleter {
 };
 
 // xcb hands out replies allocated with malloc; the caller frees them.
-template <typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
+template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 // Waits for the reply to `cookie`; an error reply gives null (and is freed here, so it never
 // reaches the event queue that Qt reads when we share its connection).

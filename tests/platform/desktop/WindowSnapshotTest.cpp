@@ -39,13 +39,13 @@ TEST(WindowSnapshot, TopmostDeepestWindowAnswersEachPoint)
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {{105, 105}, 1},  // the lower window's own area
-        {{125, 145}, 2},  // its child control
-        {{219, 179}, 2},  // the control's last pixel, outside the round window's ellipse
-        {{300, 250}, 3},  // the round window covers the lower window
-        {{202, 190}, 1},  // inside the round window's rectangle but outside its ellipse
-        {{50, 50}, 0},    // no window
-        {{500, 400}, 0},  // just past the lower window (right and bottom exclusive)
+        {{105, 105}, 1}, // the lower window's own area
+        {{125, 145}, 2}, // its child control
+        {{219, 179}, 2}, // the control's last pixel, outside the round window's ellipse
+        {{300, 250}, 3}, // the round window covers the lower window
+        {{202, 190}, 1}, // inside the round window's rectangle but outside its ellipse
+        {{50, 50}, 0}, // no window
+        {{500, 400}, 0}, // just past the lower window (right and bottom exclusive)
         {{499, 399}, 1},
     };
     for (bool withMap : {true, false}) {
@@ -86,8 +86,8 @@ TEST(WindowSnapshot, MapAgreesWithWalkOnRandomDesktop)
     std::vector<WindowNode> nodes;
     for (int top = 0; top < 40; ++top) {
         const int topIndex = int(nodes.size());
-        WindowNode window = node(1000 + top * 10, QRect(coordinate(random), coordinate(random), extent(random),
-                                                        extent(random)), -1, topIndex);
+        WindowNode window = node(1000 + top * 10,
+            QRect(coordinate(random), coordinate(random), extent(random), extent(random)), -1, topIndex);
         if (top % 5 == 0) {
             window.region = QRegion(window.bounds, QRegion::Ellipse);
             window.shaped = true;
@@ -96,8 +96,8 @@ TEST(WindowSnapshot, MapAgreesWithWalkOnRandomDesktop)
         for (int child = 1; child <= top % 3; ++child) {
             const QRect &b = window.bounds;
             WindowNode control = node(1000 + top * 10 + child,
-                                      QRect(b.x() + child * 7, b.y() + child * 5, b.width() / 2, b.height() / 2),
-                                      topIndex, topIndex);
+                QRect(b.x() + child * 7, b.y() + child * 5, b.width() / 2, b.height() / 2), topIndex,
+                topIndex);
             control.region &= window.region;
             nodes.push_back(control);
         }

@@ -16,8 +16,8 @@ TEST(FakeDesktop, GrabShowsTheScriptedScreenAndWhiteBeyondIt)
     Picture grabbed;
     ASSERT_TRUE(desktop.grab(QRect(-110, 70, 40, 20), grabbed));
     ASSERT_EQ(grabbed.size(), QSize(40, 20));
-    EXPECT_EQ(grabbed.constRow(0)[0], 0xffffffffu);       // left of the screen
-    EXPECT_EQ(grabbed.constRow(15)[20], 0xffffffffu);     // below it
+    EXPECT_EQ(grabbed.constRow(0)[0], 0xffffffffu); // left of the screen
+    EXPECT_EQ(grabbed.constRow(15)[20], 0xffffffffu); // below it
     EXPECT_EQ(grabbed.constRow(5)[20], screen.constRow(75)[10]);
     EXPECT_EQ(*desktop.pixel(QPoint(-90, 75)), screen.constRow(75)[10]);
 }

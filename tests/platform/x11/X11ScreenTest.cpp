@@ -19,7 +19,7 @@ using namespace X11TestSupport;
 const QRgb Blue = qRgb(0, 0, 255);
 const QRgb Yellow = qRgb(255, 255, 0);
 
-class X11ScreenTest : public X11Test {};
+class X11ScreenTest : public X11Test { };
 
 TEST_F(X11ScreenTest, GrabEqualsWhatImageMagickReads)
 {
@@ -92,7 +92,7 @@ TEST_F(X11ScreenTest, EveryMonitorSourceAgreesOnASingleScreen)
     const Picture imported = importRoot();
     EXPECT_EQ(automatic[0], imported.rect());
     for (X11MonitorQuery query : {X11MonitorQuery::RandrMonitors, X11MonitorQuery::RandrCrtcs,
-                                  X11MonitorQuery::Xinerama, X11MonitorQuery::RootWindow}) {
+             X11MonitorQuery::Xinerama, X11MonitorQuery::RootWindow}) {
         backend->setMonitorQuery(query);
         EXPECT_EQ(desktop.screen.monitors(), automatic) << int(query);
     }
@@ -120,7 +120,10 @@ protected:
         }
         X11Test::TearDown();
     }
-    static int run(const QStringList &arguments) { return QProcess::execute(QStringLiteral("xrandr"), arguments); }
+    static int run(const QStringList &arguments)
+    {
+        return QProcess::execute(QStringLiteral("xrandr"), arguments);
+    }
 
     bool configured = false;
 };
@@ -216,7 +219,7 @@ TEST_F(X11ScreenTest, ShapedWindowIsCutOutAlongItsShape)
     EXPECT_TRUE(node->shaped);
     // A window manager may have framed it; the client sits inside the decorations.
     const QRect bounds(node->bounds.topLeft() + QPoint(node->frameExtents.left(), node->frameExtents.top()),
-                       requested.size());
+        requested.size());
 
     for (const CutOutSettings settings : {CutOutSettings {}, CutOutSettings {true, false, true}}) {
         const Picture result = CutOutByOutline(frozen, outline.Outline, outline.Bounds, settings, panel);

@@ -15,8 +15,7 @@
 namespace X11TestSupport {
 
 // Polls `condition`, letting Qt process events in between, for up to `timeoutMs`.
-template <typename Condition>
-bool waitUntil(Condition condition, int timeoutMs = 5000)
+template <typename Condition> bool waitUntil(Condition condition, int timeoutMs = 5000)
 {
     QElapsedTimer timer;
     timer.start();

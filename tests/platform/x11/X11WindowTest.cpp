@@ -18,7 +18,7 @@ namespace {
 
 using namespace X11TestSupport;
 
-class X11WindowTest : public X11Test {};
+class X11WindowTest : public X11Test { };
 
 TEST_F(X11WindowTest, WindowAtPointIsTheOneAUserWouldName)
 {
@@ -73,7 +73,8 @@ TEST_F(X11WindowTest, WindowAtPointIsTheOneAUserWouldName)
     int compared = 0;
     for (int y = 3; y < root.height(); y += 53) {
         for (int x = 3; x < root.width(); x += 59) {
-            ASSERT_EQ(snapshot.windowAt(QPoint(x, y)).value, client.pick(QPoint(x, y)).value) << x << "," << y;
+            ASSERT_EQ(snapshot.windowAt(QPoint(x, y)).value, client.pick(QPoint(x, y)).value)
+                << x << "," << y;
             ++compared;
         }
     }
@@ -97,7 +98,8 @@ TEST_F(X11WindowTest, WindowManagerStateAndClientSideShadowsAreRead)
     ASSERT_TRUE(waitUntil([&] {
         snapshot = services().windows.snapshot();
         // The window manager sets the state and the new size one after the other.
-        return snapshot.find(plain) && snapshot.find(plain)->maximized && snapshot.find(plain)->bounds.width() > 1000;
+        return snapshot.find(plain) && snapshot.find(plain)->maximized
+            && snapshot.find(plain)->bounds.width() > 1000;
     }));
 }
 
@@ -164,7 +166,8 @@ TEST_F(X11WindowTest, SyntheticInputReachesTheWindowUnderThePointer)
     widget.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     widget.setGeometry(300, 300, 200, 150);
     widget.show();
-    ASSERT_TRUE(waitUntil([&] { return services().windows.windowAt(QPoint(350, 350)) == WindowId::fromWId(widget.winId()); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return services().windows.windowAt(QPoint(350, 350)) == WindowId::fromWId(widget.winId()); }));
     InputService &input = services().input;
 
     ASSERT_TRUE(input.movePointer(QPoint(320, 310)));

@@ -49,17 +49,18 @@ std::uint32_t colour(const std::string &hex)
     return std::uint32_t(std::strtoul(hex.c_str(), nullptr, 16)) & 0xffffffu;
 }
 
-xcb_window_t makeWindow(xcb_window_t parent, int x, int y, int w, int h, std::uint32_t pixel, bool overrideRedirect)
+xcb_window_t makeWindow(
+    xcb_window_t parent, int x, int y, int w, int h, std::uint32_t pixel, bool overrideRedirect)
 {
     const xcb_window_t window = xcb_generate_id(c);
     const std::uint32_t values[] = {pixel, overrideRedirect ? 1u : 0u};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, parent, std::int16_t(x), std::int16_t(y), std::uint16_t(w),
-                      std::uint16_t(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, parent, std::int16_t(x), std::int16_t(y),
+        std::uint16_t(w), std::uint16_t(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+        XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     if (parent == screen->root) {
         const char *title = "quorbel test window";
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                            std::uint32_t(std::strlen(title)), title);
+            std::uint32_t(std::strlen(title)), title);
         // WM_NORMAL_HINTS: USPosition | USSize, so the window manager keeps the position.
         std::uint32_t hints[18] = {};
         hints[0] = 1 | 2;
@@ -67,8 +68,8 @@ xcb_window_t makeWindow(xcb_window_t parent, int x, int y, int w, int h, std::ui
         hints[2] = std::uint32_t(y);
         hints[3] = std::uint32_t(w);
         hints[4] = std::uint32_t(h);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
-                            32, 18, hints);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
     }
     xcb_map_window(c, window);
     return window;
@@ -93,8 +94,8 @@ void ellipse(xcb_window_t window)
         if (right > left)
             rows.push_back({std::int16_t(left), std::int16_t(y), std::uint16_t(right - left), 1});
     }
-    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0,
-                         std::uint32_t(rows.size()), rows.data());
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, window, 0,
+        0, std::uint32_t(rows.size()), rows.data());
 }
 
 void cursor(xcb_window_t window, int hotX, int hotY)
@@ -110,7 +111,8 @@ void cursor(xcb_window_t window, int hotX, int hotY)
     xcb_poly_fill_rectangle(c, source, gc, 1, &all);
     xcb_poly_fill_rectangle(c, mask, gc, 1, &all);
     const xcb_cursor_t cursor = xcb_generate_id(c);
-    xcb_create_cursor(c, cursor, source, mask, 0xffff, 0, 0, 0, 0, 0xffff, std::uint16_t(hotX), std::uint16_t(hotY));
+    xcb_create_cursor(
+        c, cursor, source, mask, 0xffff, 0, 0, 0, 0, 0xffff, std::uint16_t(hotX), std::uint16_t(hotY));
     const std::uint32_t values[] = {cursor};
     xcb_change_window_attributes(c, window, XCB_CW_CURSOR, values);
     xcb_free_gc(c, gc);
@@ -238,8 +240,8 @@ int main()
             event.type = changeState;
             event.data.data32[0] = 3; // IconicState
             xcb_send_event(c, 0, screen->root,
-                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                           reinterpret_cast<const char *>(&event));
+                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                reinterpret_cast<const char *>(&event));
         } else if (command == "maximize") {
             unsigned long window;
             in >> window;
@@ -253,14 +255,14 @@ int main()
             event.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
             event.data.data32[3] = 2;
             xcb_send_event(c, 0, screen->root,
-                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                           reinterpret_cast<const char *>(&event));
+                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                reinterpret_cast<const char *>(&event));
         } else if (command == "gtkextents") {
             unsigned long window;
             std::uint32_t extents[4] = {};
             in >> window >> extents[0] >> extents[1] >> extents[2] >> extents[3];
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window), atom("_GTK_FRAME_EXTENTS"),
-                                XCB_ATOM_CARDINAL, 32, 4, extents);
+                XCB_ATOM_CARDINAL, 32, 4, extents);
         } else if (command == "unmap" || command == "map") {
             unsigned long window;
             in >> window;

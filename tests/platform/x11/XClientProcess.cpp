@@ -37,12 +37,13 @@ static QString hex(QRgb color)
 
 WindowId XClientProcess::window(const QRect &bounds, QRgb color, bool overrideRedirect)
 {
-    const QString answer = command(QStringLiteral("window %1 %2 %3 %4 %5 %6")
-                                       .arg(bounds.x())
-                                       .arg(bounds.y())
-                                       .arg(bounds.width())
-                                       .arg(bounds.height())
-                                       .arg(hex(color), overrideRedirect ? QStringLiteral("override") : QString()));
+    const QString answer
+        = command(QStringLiteral("window %1 %2 %3 %4 %5 %6")
+                      .arg(bounds.x())
+                      .arg(bounds.y())
+                      .arg(bounds.width())
+                      .arg(bounds.height())
+                      .arg(hex(color), overrideRedirect ? QStringLiteral("override") : QString()));
     return WindowId(answer.toUInt());
 }
 
@@ -80,7 +81,12 @@ void XClientProcess::maximize(WindowId window)
 
 void XClientProcess::gtkFrameExtents(WindowId window, int left, int right, int top, int bottom)
 {
-    command(QStringLiteral("gtkextents %1 %2 %3 %4 %5").arg(window.value).arg(left).arg(right).arg(top).arg(bottom));
+    command(QStringLiteral("gtkextents %1 %2 %3 %4 %5")
+                .arg(window.value)
+                .arg(left)
+                .arg(right)
+                .arg(top)
+                .arg(bottom));
 }
 
 WindowId XClientProcess::pick(QPoint point)
