@@ -6,6 +6,7 @@
 #include "platform/x11/X11ScreenSource.h"
 #include "platform/x11/X11WindowTree.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -71,6 +72,7 @@ std::unique_ptr<DesktopBackend> openDesktopBackend()
     if (qEnvironmentVariable("QUORBEL_DESKTOP") != QLatin1String("memory")) {
         if (auto desktop = X11Desktop::open())
             return desktop;
+        qWarning("No X server answers; screen captures will show an empty in-memory desktop.");
     }
     return std::make_unique<FakeDesktop>();
 }

@@ -17,7 +17,8 @@ class X11WindowTree;
 class X11Input;
 
 // The desktop services over an X server. This header stays free of xcb so the rest of the
-// program can create the backend without seeing X11.
+// program can create the backend without seeing X11. A backend that shares Qt's connection
+// must be destroyed before the QGuiApplication that owns it.
 class X11Desktop final : public DesktopBackend {
 public:
     // Shares Qt's connection when the application runs on Qt's xcb platform (pointer grabs then
