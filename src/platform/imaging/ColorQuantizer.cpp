@@ -48,7 +48,15 @@ struct Bin {
 // dropped; the sums keep the exact mean of each bin.
 class Histogram {
 public:
-    explicit Histogram(int shift) : m_shift(shift), m_bins(std::size_t(histogramCap) * 2) {}
+    // The table is twice as large as the bins it may have to hold: histogramCap, or fewer for a
+    // small picture, which then never runs out of room.
+    Histogram(int shift, std::int64_t pixels) : m_shift(shift)
+    {
+        m_bits = 6;
+        while (m_bits < 18 && (std::int64_t(1) << m_bits) < pixels * 2)
+            ++m_bits;
+        m_bins.resize(std::size_t(1) << m_bits);
+    }
 
     // False once more than histogramCap bins are in use.
     bool add(std::uint32_t key, std::uint32_t n)
@@ -56,7 +64,7 @@ public:
         const std::uint32_t mask = (0xffu >> m_shift << m_shift) * 0x01010101u;
         const std::uint32_t reduced = key & mask;
         const std::size_t tableSize = m_bins.size();
-        std::size_t index = (reduced * 0x9E3779B1u) >> 14; // 18 bits: the table has 2^18 tableSize
+        std::size_t index = (reduced * 0x9E3779B1u) >> (32 - m_bits);
         while (true) {
             Bin &bin = m_bins[index];
             if (bin.count == 0) {
@@ -82,11 +90,12 @@ public:
 
 private:
     int m_shift;
+    int m_bits;
     int m_used = 0;
     std::vector<Bin> m_bins;
 };
 
-static_assert(histogramCap * 2 == 1 << 18, "Histogram::add hashes to 18 bits");
+static_assert(histogramCap * 2 == 1 << 18, "a full table has 2^18 bins");
 
 // Fills the histogram from the picture, one run of equal pixels at a time (screenshots are
 // mostly long runs). False when the picture has too many colours for this bin size.
@@ -345,19 +354,24 @@ IntColour channels(QRgb c)
     return {qRed(c), qGreen(c), qBlue(c), qAlpha(c)};
 }
 
-// Nearest palette entry for pixels. Opaque colours, by far the most common, are looked up in a
-// grid of 32 × 32 × 32 cells, each holding the few entries that can be nearest to some colour in
-// it (found the first time the cell is used); other colours use the sorted search.
+// Nearest palette entry for pixels. In large pictures, opaque colours (by far the most common)
+// are looked up in a grid of 32 × 32 × 32 cells, each holding the few entries that can be nearest
+// to some colour in it (found the first time the cell is used); other colours, and all colours of
+// small pictures, which do not repay setting up the grid, use the sorted search.
 class PaletteSearch {
 public:
-    explicit PaletteSearch(const std::vector<IntColour> &entries)
-        : m_entries(entries), m_sorted(entries), m_cellStart(std::size_t(1) << 15, -1)
+    PaletteSearch(const std::vector<IntColour> &entries, std::int64_t pixels)
+        : m_entries(entries), m_sorted(entries)
     {
+        if (pixels >= (1 << 16)) {
+            m_cellStart.assign(std::size_t(1) << 15, -1);
+            m_cellCount.assign(std::size_t(1) << 15, 0);
+        }
     }
 
     int nearest(const IntColour &p)
     {
-        if (p[3] != 255)
+        if (p[3] != 255 || m_cellStart.empty())
             return m_sorted.nearest(p);
         const int cell = ((p[0] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[2] >> 3);
         if (m_cellStart[cell] < 0)
@@ -412,7 +426,7 @@ private:
     const std::vector<IntColour> &m_entries;
     NearestSearch<int> m_sorted;
     std::vector<int> m_cellStart;
-    std::array<std::uint16_t, 1 << 15> m_cellCount{};
+    std::vector<std::uint16_t> m_cellCount;
     std::vector<std::uint8_t> m_candidates;
 };
 
@@ -427,9 +441,12 @@ void remap(const Picture &picture, AlphaMode mode, bool keepHidden, const std::v
     // The transparent entry of Binary mode is never a match for a visible pixel.
     if (transparentIndex >= 0)
         entries[transparentIndex] = {1 << 12, 1 << 12, 1 << 12, 1 << 12};
-    PaletteSearch search(entries);
+    const std::int64_t pixels = std::int64_t(picture.width()) * picture.height();
+    PaletteSearch search(entries, pixels);
 
-    constexpr int cacheBits = 14;
+    int cacheBits = 6;
+    while (cacheBits < 14 && (std::int64_t(1) << cacheBits) < pixels)
+        ++cacheBits;
     std::vector<std::uint32_t> cacheKey(1u << cacheBits, 0);
     std::vector<std::int16_t> cacheIndex(1u << cacheBits, -1);
     for (int y = 0; y < picture.height(); ++y) {
@@ -466,7 +483,7 @@ void remapDithered(const Picture &picture, AlphaMode mode, bool keepHidden, cons
         entries.push_back(channels(c));
     if (transparentIndex >= 0)
         entries[transparentIndex] = {1 << 12, 1 << 12, 1 << 12, 1 << 12};
-    PaletteSearch search(entries);
+    PaletteSearch search(entries, std::int64_t(picture.width()) * picture.height());
 
     const int width = picture.width();
     std::vector<std::array<float, 4>> current(std::size_t(width) + 2), next(std::size_t(width) + 2);
@@ -512,14 +529,15 @@ IndexedPicture quantize(const Picture &picture, const Options &options)
     const bool reserveTransparent = mode == AlphaMode::Binary;
     const int colours = maxColours - (reserveTransparent ? 1 : 0);
 
+    const std::int64_t pixels = std::int64_t(out.width) * out.height;
     // A picture that fits the palette keeps every colour, even those of invisible pixels.
     bool keepHidden = true;
-    std::unique_ptr<Histogram> histogram = std::make_unique<Histogram>(0);
+    std::unique_ptr<Histogram> histogram = std::make_unique<Histogram>(0, pixels);
     if (!fillHistogram(picture, mode, keepHidden, histogram.get()) || histogram->used() > colours) {
         keepHidden = false;
         for (int shift : {0, 2, 3, 4, 5}) {
             if (shift > 0 || mode == AlphaMode::Full) {
-                histogram = std::make_unique<Histogram>(shift);
+                histogram = std::make_unique<Histogram>(shift, pixels);
                 if (fillHistogram(picture, mode, keepHidden, histogram.get()))
                     break;
             } else if (histogram->used() <= histogramCap) {
