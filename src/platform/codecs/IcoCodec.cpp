@@ -87,8 +87,9 @@ Result<std::vector<Image>> readImages(QByteArrayView bytes)
             CodecIo::Reader png(image.data);
             png.skip(16);
             image.png = true;
-            image.width = png.u32be();
-            image.height = png.u32be();
+            // PNG sizes are at most 2^31 - 1; larger values are damage, kept from overflowing.
+            image.width = std::min<std::uint32_t>(png.u32be(), 0x7fffffff);
+            image.height = std::min<std::uint32_t>(png.u32be(), 0x7fffffff);
             const int depth = png.u8();
             image.bits = depth * pngChannels(png.u8());
             if (!png.ok())

@@ -166,31 +166,35 @@ TEST(Jpeg2000Codec, ForeignFilesDecodeAsTheirToolsDecodeThem)
     struct Case {
         const char *name;
         const char *tool; // "opj" for opj_compress, else ImageMagick
+        bool translucent;
         QStringList options;
         const char *file;
-        bool exact; // lossless: must equal the source
+        bool exact; // lossless from the opaque source: must equal it
     };
     const Case cases[] = {
-        {"lossless code stream in tiles of 16", "opj", {"-t", "16,16", "-n", "4"}, "tiles.j2k", true},
-        {"lossless jp2, RPCL order, 3 levels", "opj", {"-p", "RPCL", "-n", "3"}, "rpcl.jp2", true},
-        {"lossy irreversible jp2 in tiles", "opj", {"-I", "-r", "20", "-t", "32,24", "-n", "4"}, "lossy.jp2", false},
-        {"no colour transform", "opj", {"-mct", "0"}, "nomct.j2k", true},
-        {"ImageMagick grey", "magick", {"-colorspace", "gray"}, "grey.jp2", false},
-        {"ImageMagick with alpha", "magick", {}, "alpha.jp2", false},
-        {"ImageMagick 16-bit code stream", "magick", {"-depth", "16"}, "deep.j2k", false},
+        {"lossless code stream in tiles of 16", "opj", false, {"-t", "16,16", "-n", "4"}, "tiles.j2k", true},
+        {"lossless jp2, RPCL order, 3 levels", "opj", false, {"-p", "RPCL", "-n", "3"}, "rpcl.jp2", true},
+        {"lossy irreversible jp2 in tiles", "opj", false, {"-I", "-r", "20", "-t", "32,24", "-n", "4"}, "lossy.jp2",
+         false},
+        {"no colour transform", "opj", false, {"-mct", "0"}, "nomct.j2k", true},
+        {"RGBA in tiles", "opj", true, {"-t", "16,16", "-n", "3"}, "tiled-alpha.jp2", false},
+        {"ImageMagick grey", "magick", false, {"-colorspace", "gray"}, "grey.jp2", false},
+        {"ImageMagick with alpha", "magick", true, {}, "alpha.jp2", false},
+        {"ImageMagick 16-bit code stream", "magick", false, {"-depth", "16"}, "deep.j2k", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QLatin1String(c.file));
+        const QString from = c.translucent ? translucent : source;
         if (QByteArrayView(c.tool) == "opj") {
-            Result<QByteArray> made = ReferenceTools::run("opj_compress", QStringList{"-i", source, "-o", path} + c.options);
+            Result<QByteArray> made = ReferenceTools::run("opj_compress", QStringList{"-i", from, "-o", path} + c.options);
             ASSERT_TRUE(made.ok()) << qPrintable(made.error().message);
         } else {
-            const bool alpha = QByteArrayView(c.file) == "alpha.jp2";
-            ASSERT_TRUE(ReferenceTools::magickWrite(alpha ? translucent : source, c.options, path));
+            ASSERT_TRUE(ReferenceTools::magickWrite(from, c.options, path));
         }
         LoadedPicture ours;
         EXPECT_TRUE(ReferenceTools::decodesLikeMagick(path, ours, 0, 1));
+        EXPECT_EQ(ours.picture.hasAlpha(), c.translucent);
         if (c.exact) {
             EXPECT_TRUE(picturesMatch(opaque, ours.picture));
         }
