@@ -1,6 +1,6 @@
 // TIFF and JPEG 2000: our writers and readers beside libtiff and OpenJPEG used directly in the
-// same run. TIFF: Deflate with the horizontal predictor in strips of about 256 KB, as we write
-// it (and LZW, to show why we do not); JPEG 2000: the 9/7 wavelet at a compression ratio of 10
+// same run. TIFF: Deflate at level 1 with the horizontal predictor in strips of about 256 KB, as
+// we write it (and level 6 and LZW, to show why not those); JPEG 2000: the 9/7 wavelet at a compression ratio of 10
 // (our default rate of 0.1), one quality layer, six resolution levels.
 #include "CodecBenchSupport.h"
 #include "platform/codecs/Codecs.h"
@@ -19,7 +19,7 @@ FormatParams params(FileType type)
 }
 
 // libtiff writing packed RGB from the picture, as a program using it directly would.
-QByteArray libtiffEncode(const Picture &picture, std::uint16_t compression)
+QByteArray libtiffEncode(const Picture &picture, std::uint16_t compression, int level = 1)
 {
     QByteArray out;
     TiffIo::MemoryFile file(&out);
@@ -33,6 +33,8 @@ QByteArray libtiffEncode(const Picture &picture, std::uint16_t compression)
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    if (compression == COMPRESSION_ADOBE_DEFLATE)
+        TIFFSetField(t, TIFFTAG_ZIPQUALITY, level);
     TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, std::max<std::uint32_t>(1, (256 << 10) / rowBytes));
     const std::vector<std::uint8_t> rgb = CodecBench::packed(picture, 3);
@@ -133,6 +135,18 @@ void BM_TiffEncode_LibtiffDeflate(benchmark::State &state)
     CodecBench::report(state, bytes);
 }
 CODEC_BENCHMARK(BM_TiffEncode_LibtiffDeflate);
+
+void BM_TiffEncode_LibtiffDeflate6(benchmark::State &state)
+{
+    if (!CodecBench::havePicture(state))
+        return;
+    const Picture &picture = CodecBench::picture(state);
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        bytes = std::size_t(libtiffEncode(picture, COMPRESSION_ADOBE_DEFLATE, 6).size());
+    CodecBench::report(state, bytes);
+}
+CODEC_BENCHMARK(BM_TiffEncode_LibtiffDeflate6);
 
 void BM_TiffEncode_LibtiffLzw(benchmark::State &state)
 {

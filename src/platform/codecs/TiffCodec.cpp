@@ -238,7 +238,8 @@ Result<QImage> readPixels(TIFF *tiff, MemoryFile &file, const Info &info, const 
         if (palette.empty())
             return error(QStringLiteral("TIFF palette picture has no colour map"));
     }
-    QImage image(int(info.width), int(info.height), QImage::Format_ARGB32);
+    QImage image(int(info.width), int(info.height),
+                 plan.alphaSample >= 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return error(QStringLiteral("not enough memory for the picture"));
     const RowConverter converter(info, plan, palette);
@@ -247,7 +248,9 @@ Result<QImage> readPixels(TIFF *tiff, MemoryFile &file, const Info &info, const 
     const int height = int(info.height);
     auto failed = [&] { return error(file.errorOr(QStringLiteral("TIFF pixel data is damaged"))); };
 
-    if (!info.tiled && !separate) {
+    // Interleaved strips are read a strip at a time, which is fastest; a single strip far larger
+    // than that is read a row at a time instead, to keep memory down.
+    if (!info.tiled && !separate && TIFFStripSize64(tiff) > (std::uint64_t(16) << 20)) {
         std::vector<std::uint8_t> line(static_cast<std::size_t>(TIFFScanlineSize64(tiff)));
         if (line.empty())
             return failed();
@@ -452,9 +455,10 @@ Result<QByteArray> encode(const Picture &picture, const FormatParams &)
 {
     if (picture.isEmpty())
         return error(QStringLiteral("cannot write an empty picture"));
-    // 8-bit RGB, or RGBA with unassociated alpha when the picture has an alpha plane; Deflate
-    // with the horizontal predictor (smaller and faster than LZW on screen pictures, and read
-    // by every current TIFF reader); strips of about 256 KB.
+    // 8-bit RGB, or RGBA with unassociated alpha when the picture has an alpha plane; Deflate at
+    // its fastest level with the horizontal predictor, in strips of about 256 KB. On screen
+    // pictures that is as quick as LZW and a fifth smaller; higher levels gain a few per cent at
+    // several times the time. Every current TIFF reader reads Deflate.
     const bool alpha = picture.hasAlpha();
     const int samples = alpha ? 4 : 3;
     const std::int64_t rowBytes = std::int64_t(picture.width()) * samples;
@@ -480,6 +484,7 @@ Result<QByteArray> encode(const Picture &picture, const FormatParams &)
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, std::uint16_t(1), extra);
     }
     TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(t, TIFFTAG_ZIPQUALITY, 1);
     TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     TIFFSetField(t, TIFFTAG_XRESOLUTION, float(picture.dpiX()));
