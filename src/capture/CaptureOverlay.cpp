@@ -62,14 +62,17 @@ QRect CaptureOverlay::toWidget(const QRect &desktopArea) const
 void CaptureOverlay::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const QRect area = event->rect();
     const qreal ratio = devicePixelRatioF();
-    if (m_frozen.isEmpty()) {
-        painter.fillRect(area, Qt::black);
-        return;
+    // Area by area: the marks the modes move about (a crosshair across the whole desktop, the
+    // edges of a band) damage thin strips whose bounding box would be most of the screen.
+    for (const QRect &area : event->region()) {
+        if (m_frozen.isEmpty()) {
+            painter.fillRect(area, Qt::black);
+            continue;
+        }
+        const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio);
+        painter.drawImage(QRectF(area), m_frozen.image(), source);
     }
-    const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio);
-    painter.drawImage(QRectF(area), m_frozen.image(), source);
 }
 
 void CaptureOverlay::showEvent(QShowEvent *event)
