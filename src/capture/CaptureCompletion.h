@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/desktop/DesktopServices.h"
 #include "platform/picture/Picture.h"
 
 class CaptureOverlay;
@@ -12,8 +13,8 @@ struct PanelState;
 // Asks for the caption text when captions are on: a modal dialog over the still-frozen
 // overlay, with the magnifier boxes (when the mode has them) out of the way. The answer is
 // kept in panel.pendingCaption; a cancelled dialog only leaves the caption out.
-void askOverlayCaption(CaptureOverlay &overlay, TProgramSettings &settings, PanelState &panel,
-                       MagnifierBoxes *boxes = nullptr);
+void askOverlayCaption(CaptureOverlay &overlay, DesktopServices &desktop, TProgramSettings &settings,
+                       PanelState &panel, MagnifierBoxes *boxes = nullptr);
 
 // Dresses the cut-out capture: the edge effects the settings ask for, then the caption bar.
 // The effects look for panel.effectsKeyColor, which the caller sets first. Failures leave the

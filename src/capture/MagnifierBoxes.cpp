@@ -4,6 +4,8 @@
 #include "capture/DesktopGeometry.h"
 #include "capture/ForegroundControl.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPaintEvent>
 
@@ -17,6 +19,19 @@ QFont boxFont(bool bold)
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     font.setBold(bold);
+    return font;
+}
+
+// The read-out's bold font, made smaller where the font that stands in for Tahoma runs wider
+// than the strip (large coordinates on a wide desktop).
+QFont readoutFont(const QString &text, int width)
+{
+    QFont font = boxFont(true);
+    int pixels = QFontInfo(font).pixelSize();
+    while (pixels > 7 && QFontMetrics(font).horizontalAdvance(text) > width) {
+        --pixels;
+        font.setPixelSize(pixels);
+    }
     return font;
 }
 
@@ -137,9 +152,10 @@ void MagnifierBox::paintEvent(QPaintEvent *)
 
     const QRect strip = readoutRect();
     painter.fillRect(strip, ReadoutColor);
-    painter.setFont(boxFont(true));
+    const QRect textArea = strip.adjusted(3, 0, -2, 0);
+    painter.setFont(readoutFont(m_readout, textArea.width()));
     painter.setPen(QColor(0, 0, 128));
-    painter.drawText(strip.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_readout);
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_readout);
 
     painter.setFont(boxFont(false));
     painter.setPen(Qt::white);

@@ -192,7 +192,7 @@ void TRectangleCapture::complete()
     // move at all has drawn none yet; its two corners stand in.
     const QRect area = m_drawnRect ? selectionRect(m_drawnRect->first, m_drawnRect->second)
                                    : selectionRect(*m_anchor, *m_endPoint);
-    askOverlayCaption(*this, m_settings, panel(), &m_boxes);
+    askOverlayCaption(*this, desktop(), m_settings, panel(), &m_boxes);
 
     Picture &picture = frozenDesktop();
     // The band leaves the picture for the copy and comes back, so the overlay keeps showing it

@@ -35,4 +35,8 @@ public:
     // Raises the window's top-level window and gives the window the input focus directly,
     // bypassing the window manager's own rules.
     virtual Status raiseAndFocus(WindowId window) = 0;
+    // Puts `window`, one of our own windows that bypasses the window manager (a capture
+    // overlay), directly beneath the top-level window that holds `above`, so that a window the
+    // window manager stacks (a dialog opened over the overlay) shows over it.
+    virtual Status stackBelow(WindowId window, WindowId above) = 0;
 };

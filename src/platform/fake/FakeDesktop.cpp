@@ -249,6 +249,20 @@ Status FakeDesktop::raiseAndFocus(WindowId id)
     return {};
 }
 
+Status FakeDesktop::stackBelow(WindowId id, WindowId above)
+{
+    const WindowId top = topLevelOf(id);
+    const WindowId sibling = topLevelOf(above);
+    if (!top || !sibling)
+        return Error{QStringLiteral("no such window")};
+    if (top == sibling)
+        return {};
+    Window moved = m_windows[findIndex(top)];
+    m_windows.erase(m_windows.begin() + findIndex(top));
+    m_windows.insert(m_windows.begin() + findIndex(sibling), moved);
+    return {};
+}
+
 // --- InputService -----------------------------------------------------------------------------
 
 Status FakeDesktop::inputStatus() const

@@ -99,6 +99,7 @@ public:
     Status restore(WindowId window) override;
     Status requestActivation(WindowId window) override;
     Status raiseAndFocus(WindowId window) override;
+    Status stackBelow(WindowId window, WindowId above) override;
 
     // --- InputService -------------------------------------------------------------------------
     std::optional<QPoint> pointerPosition() override { return m_pointer; }

@@ -444,6 +444,25 @@ Status X11WindowTree::requestActivation(WindowId window)
     return {};
 }
 
+Status X11WindowTree::stackBelow(WindowId window, WindowId above)
+{
+    xcb_connection_t *c = m_connection.xcb();
+    const xcb_window_t top = rootChildOf(window.value);
+    const xcb_window_t sibling = rootChildOf(above.value);
+    if (top == XCB_NONE || sibling == XCB_NONE)
+        return Error{QStringLiteral("the window no longer exists")};
+    if (top == sibling)
+        return {};
+    // Restacking an override-redirect window is not redirected to the window manager, so the
+    // server carries it out as asked, against the manager's own frame.
+    const std::uint32_t values[] = {sibling, XCB_STACK_MODE_BELOW};
+    const auto cookie = xcb_configure_window_checked(
+        c, top, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    if (!xcbSucceeded(c, cookie))
+        return Error{QStringLiteral("the window could not be restacked")};
+    return {};
+}
+
 Status X11WindowTree::raiseAndFocus(WindowId window)
 {
     xcb_connection_t *c = m_connection.xcb();

@@ -1,0 +1,231 @@
+// The rectangle capture on a real X server: a window shows a known picture, the overlay freezes
+// the screen through the X11 backend, XTest drags the band, and the capture must hold exactly
+// the pixels of the picture under the band.
+//
+// With QUORBEL_SCREENSHOTS set to a folder, the test leaves screenshots of the overlay in use
+// there.
+
+#include "app/settings/TProgramSettings.h"
+#include "capture/ScreenGrab.h"
+#include "capture/TRectangleCapture.h"
+#include "common/PanelState.h"
+#include "effects/TMyMultilineInput.h"
+#include "platform/x11/X11Desktop.h"
+
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename Condition>
+bool waitUntil(Condition condition, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// A borderless window that shows a picture pixel for pixel at a fixed place on the screen.
+class PictureWindow : public QWidget {
+public:
+    PictureWindow(const Picture &picture, QPoint at) : m_picture(picture)
+    {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setGeometry(QRect(at, picture.size()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, m_picture.image());
+    }
+
+private:
+    Picture m_picture;
+};
+
+class RectangleCaptureX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        backend = X11Desktop::open();
+        ASSERT_TRUE(backend) << "no X server";
+    }
+
+    void screenshot(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("QUORBEL_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        DesktopServices desktop = backend->services();
+        Picture shot;
+        GrabDesktop(desktop, shot, false, panel);
+        shot.image().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    // The pointer goes there through XTest, and the overlay has seen it arrive.
+    void moveTo(TRectangleCapture &overlay, QPoint point)
+    {
+        DesktopServices desktop = backend->services();
+        ASSERT_TRUE(desktop.input.movePointer(point));
+        desktop.input.sync();
+        ASSERT_TRUE(waitUntil([&] { return overlay.lastMouse() == point || !overlay.isVisible(); }));
+    }
+
+    // Shows the overlay as the controller does: frozen desktop first, then modal and armed.
+    void open(TRectangleCapture &overlay)
+    {
+        DesktopServices desktop = backend->services();
+        GrabDesktop(desktop, overlay.frozenDesktop(), settings.DisplayMouseCursor, panel);
+        overlay.show();
+        ASSERT_TRUE(waitUntil([&] { return overlay.armed(); }));
+        QTest::qWait(100);
+    }
+
+    std::unique_ptr<X11Desktop> backend;
+    PanelState panel;
+    TProgramSettings settings;
+};
+
+TEST_F(RectangleCaptureX11Test, DraggedBandCapturesExactlyThePixelsBeneath)
+{
+    const QPoint origin(300, 200);
+    const Picture pattern = TestSupport::patternPicture(640, 480);
+    PictureWindow shown(pattern, origin);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    DesktopServices desktop = backend->services();
+    // The picture is on screen before the capture starts.
+    ASSERT_TRUE(waitUntil([&] {
+        Picture check;
+        GrabDesktop(desktop, check, false, panel);
+        return check.copy(QRect(origin, pattern.size())) == pattern.copy(pattern.rect());
+    }));
+    ASSERT_TRUE(desktop.input.movePointer(QPoint(900, 600)));
+
+    TRectangleCapture overlay(desktop, panel, settings, desktop.screen.monitors().front());
+    open(overlay);
+    moveTo(overlay, QPoint(700, 500));
+    screenshot(QStringLiteral("rectangle-crosshair"));
+
+    // Drag up and to the left, from (700, 500) to (420, 260): 281 × 241 with both corners.
+    ASSERT_TRUE(desktop.input.pressButton(MouseButton::Left));
+    desktop.input.sync();
+    ASSERT_TRUE(waitUntil([&] { return overlay.anchor().has_value(); }));
+    moveTo(overlay, QPoint(560, 380));
+    moveTo(overlay, QPoint(420, 260));
+    screenshot(QStringLiteral("rectangle-band"));
+    // On screen: the band's corner inverted in green and blue, the label white.
+    Picture onScreen;
+    GrabDesktop(desktop, onScreen, false, panel);
+    const QRgb corner = pattern.constRow(260 - origin.y())[420 - origin.x()];
+    EXPECT_EQ(onScreen.constRow(260)[420] & 0xffffff, (corner ^ 0xffffu) & 0xffffff);
+    ASSERT_TRUE(overlay.sizeLabelRect());
+    const QRect label = *overlay.sizeLabelRect();
+    EXPECT_EQ(onScreen.constRow(label.top())[label.left()] & 0xffffff, 0xffffffu);
+
+    ASSERT_TRUE(desktop.input.releaseButton(MouseButton::Left));
+    desktop.input.sync();
+    ASSERT_TRUE(waitUntil([&] { return !overlay.isVisible(); }));
+    ASSERT_TRUE(overlay.result());
+    EXPECT_TRUE(TestSupport::picturesMatch(pattern.copy(QRect(QPoint(120, 60), QSize(281, 241))), *overlay.result()));
+}
+
+TEST_F(RectangleCaptureX11Test, KeysAndTwoPointSelectionOnTheRealPointer)
+{
+    const QPoint origin(100, 100);
+    const Picture pattern = TestSupport::patternPicture(300, 300);
+    PictureWindow shown(pattern, origin);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    QTest::qWait(200);
+    DesktopServices desktop = backend->services();
+    ASSERT_TRUE(desktop.input.movePointer(QPoint(150, 150)));
+
+    TRectangleCapture overlay(desktop, panel, settings, desktop.screen.monitors().front());
+    open(overlay);
+    moveTo(overlay, QPoint(150, 150));
+    // A click without moving sets the anchor only; the arrow keys move the real pointer.
+    ASSERT_TRUE(desktop.input.click(MouseButton::Left));
+    desktop.input.sync();
+    ASSERT_TRUE(waitUntil([&] { return overlay.anchor().has_value(); }));
+    QTest::qWait(50);
+    EXPECT_TRUE(overlay.isVisible());
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(&overlay, Qt::Key_Right);
+    QTest::keyClick(&overlay, Qt::Key_Down);
+    EXPECT_EQ(desktop.input.pointerPosition(), QPoint(154, 151));
+    QTest::keyClick(&overlay, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !overlay.isVisible(); }));
+    ASSERT_TRUE(overlay.result());
+    EXPECT_TRUE(TestSupport::picturesMatch(pattern.copy(QRect(50, 50, 5, 2)), *overlay.result()));
+}
+
+TEST_F(RectangleCaptureX11Test, CaptionDialogComesUpAboveTheOverlay)
+{
+    settings.UseCaption = true;
+    DesktopServices desktop = backend->services();
+    ASSERT_TRUE(desktop.input.movePointer(QPoint(400, 400)));
+    TRectangleCapture overlay(desktop, panel, settings, desktop.screen.monitors().front());
+    open(overlay);
+    moveTo(overlay, QPoint(400, 400));
+    ASSERT_TRUE(desktop.input.pressButton(MouseButton::Left));
+    moveTo(overlay, QPoint(600, 500));
+
+    WindowId atDialog;
+    WindowId dialogWindow;
+    Picture dialogOnScreen, dialogDrawn;
+    QTimer::singleShot(0, [&] {
+        auto waitForDialog = std::make_shared<std::function<void()>>();
+        *waitForDialog = [&, waitForDialog] {
+            auto *dialog = qobject_cast<TMyMultilineInput *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) {
+                QTimer::singleShot(20, *waitForDialog);
+                return;
+            }
+            QTest::qWait(300);
+            screenshot(QStringLiteral("rectangle-caption"));
+            dialogWindow = WindowId::fromWId(dialog->winId());
+            atDialog = desktop.windows.windowAt(dialog->mapToGlobal(dialog->rect().center()));
+            // What the screen shows where the dialog is, against what the dialog draws.
+            Picture screen;
+            GrabDesktop(desktop, screen, false, panel);
+            const QRect top(dialog->mapToGlobal(QPoint(0, 0)), QSize(dialog->width(), 20));
+            dialogOnScreen = screen.copy(top);
+            dialogDrawn = Picture(dialog->grab(QRect(QPoint(0, 0), top.size())).toImage());
+            dialog->memo()->setPlainText(QStringLiteral("X11"));
+            QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
+        };
+        (*waitForDialog)();
+    });
+    ASSERT_TRUE(desktop.input.releaseButton(MouseButton::Left));
+    desktop.input.sync();
+    ASSERT_TRUE(waitUntil([&] { return !overlay.isVisible(); }, 10000));
+    ASSERT_TRUE(overlay.result());
+    EXPECT_TRUE(dialogWindow);
+    // The dialog is on screen above the overlay that covers it, and has the keyboard.
+    EXPECT_EQ(atDialog, dialogWindow);
+    EXPECT_TRUE(TestSupport::picturesMatch(dialogDrawn, dialogOnScreen));
+    EXPECT_EQ(panel.pendingCaption, QStringLiteral("X11"));
+    EXPECT_GT(overlay.result()->height(), 101);
+}
+
+} // namespace
