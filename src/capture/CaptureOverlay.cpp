@@ -73,6 +73,12 @@ void CaptureOverlay::paintEvent(QPaintEvent *event)
         const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio);
         painter.drawImage(QRectF(area), m_frozen.image(), source);
     }
+    m_firstFramePainted = true;
+    if (m_armAfterFirstFrame) {
+        m_armAfterFirstFrame = false;
+        // After this paint has been flushed to the screen.
+        QTimer::singleShot(0, this, &CaptureOverlay::arm);
+    }
 }
 
 void CaptureOverlay::showEvent(QShowEvent *event)
@@ -108,8 +114,12 @@ void CaptureOverlay::changeEvent(QEvent *event)
     overlayActivated();
     if (m_arming == Arming::OnFirstActivation && !m_armingStarted) {
         m_armingStarted = true;
-        // Arming clicks and pumps events; it runs outside the activation handler.
-        QTimer::singleShot(0, this, &CaptureOverlay::arm);
+        // Arming clicks and pumps events; it runs outside the activation handler, and not
+        // before the overlay has shown its first frame.
+        if (m_firstFramePainted)
+            QTimer::singleShot(0, this, &CaptureOverlay::arm);
+        else
+            m_armAfterFirstFrame = true;
     }
 }
 

@@ -87,6 +87,10 @@ private:
     QRect m_desktopRect;
     bool m_armed = false;
     bool m_armingStarted = false;
+    // Arming waits for the first frame: its click pauses the program, and the frozen desktop
+    // should be on screen by then.
+    bool m_firstFramePainted = false;
+    bool m_armAfterFirstFrame = false;
     bool m_repaintCursorBlock = false;
     bool m_keyPreview = false;
 };

@@ -1,0 +1,224 @@
+// The rectangle capture overlay on a real X server. Run inside a virtual display, e.g.
+//   scripts/xdisplay.sh -- build/bench/bench_capture_rectangle
+//
+// BM_OverlayOnScreen: from the runner's start (overlay created, desktop grabbed) until the
+// overlay is mapped, its first frame painted and flushed, and the X server has handled it all.
+// BM_PointerMove*: one pointer move handled, repainted and flushed, with the server's round
+// trip; the yardstick BM_FullRepaint repaints the whole desktop once, which is what every move
+// would cost without the damage tracking.
+
+#include "app/settings/TProgramSettings.h"
+#include "capture/ScreenGrab.h"
+#include "capture/TRectangleCapture.h"
+#include "common/PanelState.h"
+#include "platform/x11/X11Desktop.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+X11Desktop &backend()
+{
+    static std::unique_ptr<X11Desktop> desktop = X11Desktop::open();
+    return *desktop;
+}
+
+// Processor time the X server has used so far, in milliseconds (0 when it cannot be read): on a
+// busy machine the wall-clock figures mostly measure waiting for a processor.
+double serverCpuMilliseconds()
+{
+    static const pid_t server = [] {
+        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+        ucred credentials {};
+        socklen_t length = sizeof credentials;
+        const bool ok = !xcb_connection_has_error(connection)
+            && getsockopt(xcb_get_file_descriptor(connection), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0;
+        xcb_disconnect(connection);
+        return ok ? credentials.pid : pid_t(0);
+    }();
+    if (server <= 0)
+        return 0;
+    std::ifstream stat("/proc/" + std::to_string(server) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the command name; utime and stime are the 14th and 15th.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int index = 3; fields >> field && index <= 15; ++index) {
+        if (index >= 14)
+            ticks += std::stod(field);
+    }
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// Counts the overlay's paint events, so the first frame can be waited for.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void sendMove(QWidget &overlay, QPoint point, Qt::MouseButtons buttons)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(point), overlay.mapToGlobal(QPointF(point)), Qt::NoButton, buttons,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&overlay, &move);
+}
+
+// Lets Qt paint and flush what is pending, then waits for the server to have done it.
+void settle(DesktopServices &desktop)
+{
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+    desktop.input.sync();
+}
+
+void BM_OverlayOnScreen(benchmark::State &state)
+{
+    DesktopServices desktop = backend().services();
+    PanelState panel;
+    TProgramSettings settings;
+    const QRect monitor = desktop.screen.monitors().front();
+    double grabMs = 0;
+    const double serverBefore = serverCpuMilliseconds();
+    double serverPaused = 0;
+    for (auto _ : state) {
+        (void)desktop.input.warpPointer(QPoint(5, 5));
+        QElapsedTimer timer;
+        timer.start();
+        auto overlay = std::make_unique<TRectangleCapture>(desktop, panel, settings, monitor);
+        GrabDesktop(desktop, overlay->frozenDesktop(), settings.DisplayMouseCursor, panel);
+        const qint64 grabbed = timer.nsecsElapsed();
+        PaintCounter counter;
+        overlay->installEventFilter(&counter);
+        overlay->show();
+        // The first frame is painted and flushed within the call that delivers its paint event.
+        while (counter.paints == 0)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        desktop.input.sync();
+        grabMs += grabbed / 1e6;
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+
+        state.PauseTiming();
+        const double pauseStart = serverCpuMilliseconds();
+        overlay->removeEventFilter(&counter);
+        if (desktop.windows.windowAt(monitor.center()) != overlay->windowId())
+            state.SkipWithError("the overlay is not the window on screen");
+        // Let the arming click happen, so that it does not fall into the next round.
+        (void)QTest::qWaitFor([&] { return overlay->armed(); }, 3000);
+        overlay->hide();
+        overlay.reset();
+        QTest::qWait(50);
+        serverPaused += serverCpuMilliseconds() - pauseStart;
+        state.ResumeTiming();
+    }
+    state.counters["grab_ms"] = benchmark::Counter(grabMs, benchmark::Counter::kAvgIterations);
+    state.counters["server_ms"]
+        = benchmark::Counter(serverCpuMilliseconds() - serverBefore - serverPaused, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_OverlayOnScreen)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// An armed overlay over the real desktop.
+struct OpenOverlay {
+    DesktopServices desktop = backend().services();
+    PanelState panel;
+    TProgramSettings settings;
+    std::unique_ptr<TRectangleCapture> overlay;
+
+    OpenOverlay()
+    {
+        (void)desktop.input.warpPointer(QPoint(960, 540));
+        overlay = std::make_unique<TRectangleCapture>(desktop, panel, settings, desktop.screen.monitors().front());
+        GrabDesktop(desktop, overlay->frozenDesktop(), false, panel);
+        overlay->show();
+        (void)QTest::qWaitFor([&] { return overlay->armed(); }, 5000);
+        settle(desktop);
+    }
+};
+
+void pointerMoves(benchmark::State &state, bool band)
+{
+    OpenOverlay open;
+    Qt::MouseButtons buttons = Qt::NoButton;
+    if (band) {
+        QTest::mousePress(open.overlay.get(), Qt::LeftButton, Qt::NoModifier, QPoint(900, 500));
+        buttons = Qt::LeftButton;
+    }
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> step(-12, 12);
+    QPoint point(960, 540);
+    const double serverBefore = serverCpuMilliseconds();
+    for (auto _ : state) {
+        point = QPoint(std::clamp(point.x() + step(random), 300, 1600), std::clamp(point.y() + step(random), 400, 1000));
+        sendMove(*open.overlay, point, buttons);
+        settle(open.desktop);
+    }
+    state.counters["server_ms"]
+        = benchmark::Counter(serverCpuMilliseconds() - serverBefore, benchmark::Counter::kAvgIterations);
+    open.overlay->reject();
+}
+
+void BM_PointerMoveCrosshair(benchmark::State &state)
+{
+    pointerMoves(state, false);
+}
+BENCHMARK(BM_PointerMoveCrosshair)->Unit(benchmark::kMicrosecond);
+
+void BM_PointerMoveBand(benchmark::State &state)
+{
+    pointerMoves(state, true);
+}
+BENCHMARK(BM_PointerMoveBand)->Unit(benchmark::kMicrosecond);
+
+void BM_FullRepaint(benchmark::State &state)
+{
+    OpenOverlay open;
+    const double serverBefore = serverCpuMilliseconds();
+    for (auto _ : state) {
+        open.overlay->repaint();
+        open.desktop.input.sync();
+    }
+    state.counters["server_ms"]
+        = benchmark::Counter(serverCpuMilliseconds() - serverBefore, benchmark::Counter::kAvgIterations);
+    open.overlay->reject();
+}
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (!X11Desktop::open()) {
+        fprintf(stderr, "bench_capture_rectangle needs an X display (scripts/xdisplay.sh)\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
