@@ -143,6 +143,12 @@ void TRectangleCapture::overlayMousePress(QPoint position, QMouseEvent *event)
         leftPress(position);
 }
 
+void TRectangleCapture::overlayDoubleClick(QPoint position, QMouseEvent *event)
+{
+    // The second click of a quick two-point selection arrives as a double click; it is a press.
+    overlayMousePress(position, event);
+}
+
 void TRectangleCapture::overlayMouseRelease(QPoint position, QMouseEvent *event)
 {
     if (m_completing)

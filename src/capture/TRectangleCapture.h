@@ -50,6 +50,7 @@ protected:
     void overlayMouseMove(QPoint position) override;
     void overlayMousePress(QPoint position, QMouseEvent *event) override;
     void overlayMouseRelease(QPoint position, QMouseEvent *event) override;
+    void overlayDoubleClick(QPoint position, QMouseEvent *event) override;
     bool overlayKeyPress(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 

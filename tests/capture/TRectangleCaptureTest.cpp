@@ -161,7 +161,9 @@ TEST_F(TRectangleCaptureTest, ClickWithoutMovingStartsATwoPointSelection)
     release(QPoint(50, 60));
     ASSERT_TRUE(stillOpen());
 
-    press(QPoint(70, 40));
+    // A quick second click comes as a double click, and counts as the press it is.
+    moveTo(QPoint(70, 40));
+    QTest::mouseDClick(overlay.get(), Qt::LeftButton, Qt::NoModifier, QPoint(70, 40));
     release(QPoint(70, 40));
     ASSERT_TRUE(closedWithResult());
     EXPECT_TRUE(TestSupport::picturesMatch(screen.copy(QRect(50, 40, 21, 21)), *overlay->result()));
