@@ -48,7 +48,8 @@ double serverCpuMilliseconds()
         ucred credentials {};
         socklen_t length = sizeof credentials;
         const bool ok = !xcb_connection_has_error(connection)
-            && getsockopt(xcb_get_file_descriptor(connection), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0;
+            && getsockopt(xcb_get_file_descriptor(connection), SOL_SOCKET, SO_PEERCRED, &credentials, &length)
+                == 0;
         xcb_disconnect(connection);
         return ok ? credentials.pid : pid_t(0);
     }();
@@ -84,8 +85,8 @@ protected:
 
 void sendMove(QWidget &overlay, QPoint point, Qt::MouseButtons buttons)
 {
-    QMouseEvent move(QEvent::MouseMove, QPointF(point), overlay.mapToGlobal(QPointF(point)), Qt::NoButton, buttons,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(point), overlay.mapToGlobal(QPointF(point)), Qt::NoButton,
+        buttons, Qt::NoModifier);
     QApplication::sendEvent(&overlay, &move);
 }
 
@@ -137,8 +138,8 @@ void BM_OverlayOnScreen(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["grab_ms"] = benchmark::Counter(grabMs, benchmark::Counter::kAvgIterations);
-    state.counters["server_ms"]
-        = benchmark::Counter(serverCpuMilliseconds() - serverBefore - serverPaused, benchmark::Counter::kAvgIterations);
+    state.counters["server_ms"] = benchmark::Counter(
+        serverCpuMilliseconds() - serverBefore - serverPaused, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_OverlayOnScreen)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
@@ -152,7 +153,8 @@ struct OpenOverlay {
     OpenOverlay()
     {
         (void)desktop.input.warpPointer(QPoint(960, 540));
-        overlay = std::make_unique<TRectangleCapture>(desktop, panel, settings, desktop.screen.monitors().front());
+        overlay = std::make_unique<TRectangleCapture>(
+            desktop, panel, settings, desktop.screen.monitors().front());
         GrabDesktop(desktop, overlay->frozenDesktop(), false, panel);
         overlay->show();
         (void)QTest::qWaitFor([&] { return overlay->armed(); }, 5000);
@@ -173,7 +175,8 @@ void pointerMoves(benchmark::State &state, bool band)
     QPoint point(960, 540);
     const double serverBefore = serverCpuMilliseconds();
     for (auto _ : state) {
-        point = QPoint(std::clamp(point.x() + step(random), 300, 1600), std::clamp(point.y() + step(random), 400, 1000));
+        point = QPoint(
+            std::clamp(point.x() + step(random), 300, 1600), std::clamp(point.y() + step(random), 400, 1000));
         sendMove(*open.overlay, point, buttons);
         settle(open.desktop);
     }

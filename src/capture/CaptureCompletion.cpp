@@ -20,7 +20,8 @@ namespace {
 // and once more after the window manager has had its say about stacking and focus.
 class DialogsAboveOverlay : public QObject {
 public:
-    DialogsAboveOverlay(CaptureOverlay &overlay, DesktopServices &desktop) : m_overlay(overlay), m_desktop(desktop)
+    DialogsAboveOverlay(CaptureOverlay &overlay, DesktopServices &desktop)
+        : m_overlay(overlay), m_desktop(desktop)
     {
         qApp->installEventFilter(this);
     }
@@ -59,7 +60,7 @@ private:
 } // namespace
 
 void askOverlayCaption(CaptureOverlay &overlay, DesktopServices &desktop, TProgramSettings &settings,
-                       PanelState &panel, MagnifierBoxes *boxes)
+    PanelState &panel, MagnifierBoxes *boxes)
 {
     if (!settings.UseCaption)
         return;

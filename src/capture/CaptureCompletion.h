@@ -14,7 +14,7 @@ struct PanelState;
 // overlay, with the magnifier boxes (when the mode has them) out of the way. The answer is
 // kept in panel.pendingCaption; a cancelled dialog only leaves the caption out.
 void askOverlayCaption(CaptureOverlay &overlay, DesktopServices &desktop, TProgramSettings &settings,
-                       PanelState &panel, MagnifierBoxes *boxes = nullptr);
+    PanelState &panel, MagnifierBoxes *boxes = nullptr);
 
 // Dresses the cut-out capture: the edge effects the settings ask for, then the caption bar.
 // The effects look for panel.effectsKeyColor, which the caller sets first. Failures leave the

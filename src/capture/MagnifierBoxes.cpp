@@ -6,8 +6,8 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 namespace {
 
@@ -59,8 +59,8 @@ void drawBevel(QPainter &painter, const QRect &area, int width, bool lowered)
 
 std::array<QRect, 2> magnifierBoxRects(const QRect &monitor, QSize boxSize)
 {
-    const QPoint farCorner(monitor.x() + monitor.width() - boxSize.width(),
-                           monitor.y() + monitor.height() - boxSize.height());
+    const QPoint farCorner(
+        monitor.x() + monitor.width() - boxSize.width(), monitor.y() + monitor.height() - boxSize.height());
     return {QRect(monitor.topLeft(), boxSize), QRect(farCorner, boxSize)};
 }
 
@@ -71,8 +71,8 @@ bool nearMagnifierBox(QPoint point, const QRect &box)
         && point.y() <= box.y() + box.height() + 50;
 }
 
-MagnifierVisibility placeMagnifierBoxes(QPoint pointer, const std::array<QRect, 2> &boxes,
-                                        MagnifierVisibility current)
+MagnifierVisibility placeMagnifierBoxes(
+    QPoint pointer, const std::array<QRect, 2> &boxes, MagnifierVisibility current)
 {
     MagnifierVisibility next = current;
     next.repaintBox1 = false;
@@ -98,7 +98,8 @@ QRect panelMonitor(const std::vector<QRect> &monitors, const QWidget *panel)
     return MonitorBoundsAt(monitors, screenRectOf(panel).center());
 }
 
-MagnifierZoomView::MagnifierZoomView(const Picture &picture, QWidget *parent) : QWidget(parent), m_picture(picture)
+MagnifierZoomView::MagnifierZoomView(const Picture &picture, QWidget *parent)
+    : QWidget(parent), m_picture(picture)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(MagnifierViewSize, MagnifierViewSize);
@@ -174,7 +175,8 @@ MagnifierBoxes::MagnifierBoxes(CaptureOverlay &overlay, const QRect &monitor, co
     : m_overlay(overlay)
 {
     const qreal ratio = overlay.devicePixelRatioF();
-    const QSize deviceSize(qRound(MagnifierBoxSize.width() * ratio), qRound(MagnifierBoxSize.height() * ratio));
+    const QSize deviceSize(
+        qRound(MagnifierBoxSize.width() * ratio), qRound(MagnifierBoxSize.height() * ratio));
     m_rects = magnifierBoxRects(monitor, deviceSize);
     for (std::size_t i = 0; i < 2; ++i) {
         auto *box = new MagnifierBox(overlay.frozenDesktop(), helpLines, &overlay);
@@ -192,7 +194,8 @@ void MagnifierBoxes::setVisible(int index, bool visible)
 
 void MagnifierBoxes::place(QPoint pointer)
 {
-    const MagnifierVisibility next = placeMagnifierBoxes(pointer, m_rects, {m_visible[0], m_visible[1], false});
+    const MagnifierVisibility next
+        = placeMagnifierBoxes(pointer, m_rects, {m_visible[0], m_visible[1], false});
     // Hide before showing, so the two never stand on screen together.
     if (!next.box1 && m_visible[0])
         setVisible(0, false);

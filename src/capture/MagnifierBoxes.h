@@ -36,8 +36,8 @@ struct MagnifierVisibility {
 };
 // The placement rule at a pointer move: the box the pointer comes near hides and the other
 // shows (a hidden box counts as one that may take over); with neither shown, box 1 shows.
-MagnifierVisibility placeMagnifierBoxes(QPoint pointer, const std::array<QRect, 2> &boxes,
-                                        MagnifierVisibility current);
+MagnifierVisibility placeMagnifierBoxes(
+    QPoint pointer, const std::array<QRect, 2> &boxes, MagnifierVisibility current);
 
 // The monitor (screen coordinates) that holds `panel`, the capture panel: the one holding the
 // centre of its frame. The first monitor when there is no panel.

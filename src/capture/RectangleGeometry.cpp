@@ -5,7 +5,7 @@
 QRect selectionRect(QPoint anchor, QPoint end)
 {
     return QRect(QPoint(std::min(anchor.x(), end.x()), std::min(anchor.y(), end.y())),
-                 QPoint(std::max(anchor.x(), end.x()), std::max(anchor.y(), end.y())));
+        QPoint(std::max(anchor.x(), end.x()), std::max(anchor.y(), end.y())));
 }
 
 QString sizeLabelText(QSize size)
@@ -34,5 +34,5 @@ QPoint nudgePointer(QPoint pointer, QPoint step, QSize desktopSize)
 {
     const QPoint moved = pointer + step;
     return QPoint(std::clamp(moved.x(), 0, std::max(0, desktopSize.width() - 1)),
-                  std::clamp(moved.y(), 0, std::max(0, desktopSize.height() - 1)));
+        std::clamp(moved.y(), 0, std::max(0, desktopSize.height() - 1)));
 }

@@ -9,8 +9,8 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 namespace {
 
@@ -34,10 +34,9 @@ QRect labelEraseArea(const QRect &label)
 } // namespace
 
 TRectangleCapture::TRectangleCapture(DesktopServices &desktop, PanelState &panel, TProgramSettings &settings,
-                                     const QRect &panelMonitor, QWidget *parent)
-    : CaptureOverlay(desktop, panel, Arming::OnFirstActivation, parent)
-    , m_settings(settings)
-    , m_boxes(*this, panelMonitor.translated(-desktopRect().topLeft()), helpLines())
+    const QRect &panelMonitor, QWidget *parent)
+    : CaptureOverlay(desktop, panel, Arming::OnFirstActivation, parent), m_settings(settings),
+      m_boxes(*this, panelMonitor.translated(-desktopRect().topLeft()), helpLines())
 {
     setWindowTitle(QStringLiteral("Capture Rectangle"));
     setCursor(Qt::CrossCursor);
@@ -50,9 +49,9 @@ TRectangleCapture::~TRectangleCapture() = default;
 QStringList TRectangleCapture::helpLines()
 {
     return {QStringLiteral("- 点击并拖拽鼠标左键选择一个范围"),
-            QStringLiteral("- 或: 点击一个点，然后移动鼠标到另一个点并点击，也可以定义一个范围。 (2 点选择)"),
-            QStringLiteral("- Enter 或 Space 键确认"), QStringLiteral("- 方向键移动"),
-            QStringLiteral("- 按 Esc 键取消")};
+        QStringLiteral("- 或: 点击一个点，然后移动鼠标到另一个点并点击，也可以定义一个范围。 (2 点选择)"),
+        QStringLiteral("- Enter 或 Space 键确认"), QStringLiteral("- 方向键移动"),
+        QStringLiteral("- 按 Esc 键取消")};
 }
 
 void TRectangleCapture::damage(const QRect &area)
@@ -237,10 +236,18 @@ bool TRectangleCapture::overlayKeyPress(QKeyEvent *event)
                 leftRelease(pointer());
         }
         return true;
-    case Qt::Key_Up: step = QPoint(0, -1); break;
-    case Qt::Key_Down: step = QPoint(0, 1); break;
-    case Qt::Key_Left: step = QPoint(-1, 0); break;
-    case Qt::Key_Right: step = QPoint(1, 0); break;
+    case Qt::Key_Up:
+        step = QPoint(0, -1);
+        break;
+    case Qt::Key_Down:
+        step = QPoint(0, 1);
+        break;
+    case Qt::Key_Left:
+        step = QPoint(-1, 0);
+        break;
+    case Qt::Key_Right:
+        step = QPoint(1, 0);
+        break;
     default:
         // Esc reaches the dialog, which closes with no result.
         return false;

@@ -26,7 +26,7 @@ public:
     // `panelMonitor`: the monitor (screen coordinates) of the capture panel, where the magnifier
     // boxes sit; see panelMonitor().
     TRectangleCapture(DesktopServices &desktop, PanelState &panel, TProgramSettings &settings,
-                      const QRect &panelMonitor, QWidget *parent = nullptr);
+        const QRect &panelMonitor, QWidget *parent = nullptr);
     ~TRectangleCapture() override;
 
     static QStringList helpLines();

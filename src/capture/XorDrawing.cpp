@@ -86,7 +86,7 @@ QRect xorLine(Picture &picture, QPoint from, QPoint to, QRgb pen)
 std::vector<QRect> xorCrosshair(Picture &picture, QPoint centre, QRgb pen)
 {
     return {xorLine(picture, QPoint(0, centre.y()), QPoint(picture.width() - 1, centre.y()), pen),
-            xorLine(picture, QPoint(centre.x(), 0), QPoint(centre.x(), picture.height() - 1), pen)};
+        xorLine(picture, QPoint(centre.x(), 0), QPoint(centre.x(), picture.height() - 1), pen)};
 }
 
 std::vector<QRect> xorRectangle(Picture &picture, QPoint anchor, QPoint end, QRgb pen)
@@ -94,5 +94,5 @@ std::vector<QRect> xorRectangle(Picture &picture, QPoint anchor, QPoint end, QRg
     const QPoint topRight(end.x(), anchor.y());
     const QPoint bottomLeft(anchor.x(), end.y());
     return {xorLine(picture, anchor, topRight, pen), xorLine(picture, topRight, end, pen),
-            xorLine(picture, end, bottomLeft, pen), xorLine(picture, bottomLeft, anchor, pen)};
+        xorLine(picture, end, bottomLeft, pen), xorLine(picture, bottomLeft, anchor, pen)};
 }

@@ -27,8 +27,7 @@
 
 namespace {
 
-template <typename Condition>
-bool waitUntil(Condition condition, int timeoutMs = 5000)
+template <typename Condition> bool waitUntil(Condition condition, int timeoutMs = 5000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -146,7 +145,8 @@ TEST_F(RectangleCaptureX11Test, DraggedBandCapturesExactlyThePixelsBeneath)
     desktop.input.sync();
     ASSERT_TRUE(waitUntil([&] { return !overlay.isVisible(); }));
     ASSERT_TRUE(overlay.result());
-    EXPECT_TRUE(TestSupport::picturesMatch(pattern.copy(QRect(QPoint(120, 60), QSize(281, 241))), *overlay.result()));
+    EXPECT_TRUE(
+        TestSupport::picturesMatch(pattern.copy(QRect(QPoint(120, 60), QSize(281, 241))), *overlay.result()));
 }
 
 TEST_F(RectangleCaptureX11Test, KeysAndTwoPointSelectionOnTheRealPointer)

@@ -1,5 +1,5 @@
-#include "capture/MagnifierBoxes.h"
 #include "capture/RectangleGeometry.h"
+#include "capture/MagnifierBoxes.h"
 #include "capture/XorDrawing.h"
 
 #include "support/TestSupport.h"
@@ -52,7 +52,7 @@ TEST(RectangleGeometry, ReadoutTellsPositionAndBandSize)
 {
     EXPECT_EQ(rectangleReadout(QPoint(10, 20), std::nullopt), QStringLiteral("X , Y=10 , 20    W x H=0 x 0"));
     EXPECT_EQ(rectangleReadout(QPoint(100, 50), QSize(201, 151)),
-              QStringLiteral("X , Y=100 , 50    W x H=201 x 151"));
+        QStringLiteral("X , Y=100 , 50    W x H=201 x 151"));
 }
 
 TEST(RectangleGeometry, NudgedPointerStaysOnTheDesktop)
@@ -98,9 +98,8 @@ TEST(XorDrawing, LinesLeaveOutTheirEndPixelAndUndoThemselves)
         Picture picture = original;
         xorLine(picture, c.from, c.to);
         std::vector<QPoint> expected = c.pixels;
-        std::sort(expected.begin(), expected.end(), [](QPoint a, QPoint b) {
-            return std::make_pair(a.y(), a.x()) < std::make_pair(b.y(), b.x());
-        });
+        std::sort(expected.begin(), expected.end(),
+            [](QPoint a, QPoint b) { return std::make_pair(a.y(), a.x()) < std::make_pair(b.y(), b.x()); });
         EXPECT_EQ(changedPixels(original, picture), expected) << c.from.x() << "," << c.from.y();
         for (const QPoint &p : c.pixels)
             EXPECT_EQ(picture.constRow(p.y())[p.x()], original.constRow(p.y())[p.x()] ^ 0x0000ffffu);
@@ -143,8 +142,10 @@ TEST(XorDrawing, RectangleDrawsEveryCornerOnce)
         const std::vector<QPoint> changed = changedPixels(original, picture);
         EXPECT_EQ(changed.size(), c.pixels);
         if (c.pixels > 2) {
-            for (const QPoint corner : {c.anchor, c.end, QPoint(c.anchor.x(), c.end.y()), QPoint(c.end.x(), c.anchor.y())})
-                EXPECT_NE(picture.constRow(corner.y())[corner.x()], original.constRow(corner.y())[corner.x()]);
+            for (const QPoint corner :
+                {c.anchor, c.end, QPoint(c.anchor.x(), c.end.y()), QPoint(c.end.x(), c.anchor.y())})
+                EXPECT_NE(
+                    picture.constRow(corner.y())[corner.x()], original.constRow(corner.y())[corner.x()]);
         }
         xorRectangle(picture, c.anchor, c.end);
         EXPECT_TRUE(TestSupport::picturesMatch(original, picture));

@@ -1,6 +1,6 @@
+#include "capture/TRectangleCapture.h"
 #include "app/settings/TProgramSettings.h"
 #include "capture/RectangleGeometry.h"
-#include "capture/TRectangleCapture.h"
 #include "common/PanelState.h"
 #include "effects/TMyMultilineInput.h"
 #include "platform/fake/FakeDesktop.h"
@@ -23,8 +23,7 @@
 namespace {
 
 // Runs `step` on the modal dialog of type T once it is up.
-template <typename T>
-void whenShown(std::function<void(T *)> step)
+template <typename T> void whenShown(std::function<void(T *)> step)
 {
     QTimer::singleShot(0, [step] {
         T *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
@@ -67,7 +66,7 @@ protected:
         // QTest moves a button-less pointer through the platform cursor, which the offscreen
         // platform does not turn into moves; the event goes to the overlay directly instead.
         QMouseEvent move(QEvent::MouseMove, QPointF(p), overlay->mapToGlobal(QPointF(p)), Qt::NoButton,
-                         QApplication::mouseButtons(), Qt::NoModifier);
+            QApplication::mouseButtons(), Qt::NoModifier);
         QApplication::sendEvent(overlay.get(), &move);
     }
     void press(QPoint p, Qt::MouseButton button = Qt::LeftButton)
@@ -119,7 +118,8 @@ TEST_F(TRectangleCaptureTest, DragUpAndLeftCapturesTheBandWithBothCorners)
     const QSize text = textSize(QStringLiteral(" 201x151 "));
     EXPECT_EQ(overlay->sizeLabel(), QStringLiteral(" 201x151 "));
     ASSERT_TRUE(overlay->sizeLabelRect());
-    EXPECT_EQ(*overlay->sizeLabelRect(), QRect(QPoint(100 - text.width() - 15, 50 - text.height() - 15), text));
+    EXPECT_EQ(
+        *overlay->sizeLabelRect(), QRect(QPoint(100 - text.width() - 15, 50 - text.height() - 15), text));
     EXPECT_EQ(overlay->magnifiers().box(0).readout(), QStringLiteral("X , Y=100 , 50    W x H=201 x 151"));
     release(QPoint(100, 50));
 
@@ -230,8 +230,12 @@ TEST_F(TRectangleCaptureTest, OtherButtonsAndEscapeCancelAtAnyTime)
                 EXPECT_TRUE(stillOpen());
                 release(QPoint(90, 80), Qt::RightButton);
                 break;
-            case Cancel::MiddleRelease: release(QPoint(90, 80), Qt::MiddleButton); break;
-            case Cancel::Escape: key(Qt::Key_Escape); break;
+            case Cancel::MiddleRelease:
+                release(QPoint(90, 80), Qt::MiddleButton);
+                break;
+            case Cancel::Escape:
+                key(Qt::Key_Escape);
+                break;
             }
             EXPECT_TRUE(closedWithoutResult()) << int(stage) << " " << int(cancel);
             EXPECT_FALSE(overlay->isVisible());
@@ -293,7 +297,8 @@ TEST_F(TRectangleCaptureTest, OverlayShowsTheBandAndTheLabelOverTheFrozenDesktop
     moveTo(QPoint(350, 400));
     QApplication::processEvents();
     const QImage after = overlay->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(after.pixel(label.left() + 1, label.top() + 1), screen.constRow(label.top() + 1)[label.left() + 1]);
+    EXPECT_EQ(
+        after.pixel(label.left() + 1, label.top() + 1), screen.constRow(label.top() + 1)[label.left() + 1]);
     EXPECT_EQ(overlay->sizeLabelRect()->topLeft(), QPoint(365, 415));
 }
 
@@ -340,7 +345,8 @@ TEST_F(TRectangleCaptureTest, ZoomViewEnlargesTheBlockAroundThePointerFiveTimes)
 
     // Near the corner the part beyond the picture is black.
     moveTo(QPoint(5, 3));
-    const QImage corner = overlay->magnifiers().box(1).zoomView().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage corner
+        = overlay->magnifiers().box(1).zoomView().grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(corner.pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(corner.pixel(74, 84), qRgb(0, 0, 0));
     EXPECT_EQ(corner.pixel(75, 85), working.constRow(0)[0]);
