@@ -1,48 +1,65 @@
 #include "app/TMainPanel.h"
 
 #include "app/AppInfo.h"
+#include "app/CustomCursors.h"
+#include "app/HotkeyCodes.h"
+#include "app/HotkeyRegistrations.h"
+#include "app/PanelIcons.h"
+#include "app/PanelSkins.h"
 #include "app/SingleInstance.h"
+#include "app/TXPHintWindow.h"
+#include "editor/CurrentEditor.h"
+#include "editor/TMainWin.h"
+#include "platform/desktop/HotkeyService.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLinearGradient>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
-#include <QIcon>
 #include <QPen>
 #include <QPixmap>
+#include <QScreen>
+#include <QShortcut>
+#include <QSystemTrayIcon>
 #include <QToolButton>
-#include <qdrawutil.h>
 
 #include <malloc.h>
 
 namespace {
 
 constexpr int EndSessionSaveWindowMs = 30000;
-
-// Hands freed memory back to the system after start-up, as a hidden tray program should.
-void trimWorkingSet()
-{
-    ::malloc_trim(0);
-}
+constexpr int ButtonWidth = 23;
+constexpr int ButtonHeight = 22;
+constexpr int DropDownWidth = 29;
+constexpr int SeparatorWidth = 6;
+// The toolbar row lies below the title strip; its buttons 2 pixels inside it.
+constexpr int ToolbarRowTop = 24;
+constexpr int ToolbarButtonTop = ToolbarRowTop + 2;
 
 // The title buttons' glyphs, drawn in the title strip's text colour so they read on its gradient.
 QIcon titleGlyph(bool close, const QColor &color)
 {
-    QPixmap pixmap(12, 12);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, 1.6));
-    if (close) {
-        painter.drawLine(QPointF(2.5, 2.5), QPointF(9.5, 9.5));
-        painter.drawLine(QPointF(9.5, 2.5), QPointF(2.5, 9.5));
-    } else {
-        painter.drawLine(QPointF(2.5, 9), QPointF(9.5, 9));
+    QIcon icon;
+    for (int scale : {1, 2}) {
+        QPixmap pixmap(12 * scale, 12 * scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale, scale);
+        painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap));
+        if (close) {
+            painter.drawLine(QPointF(2.5, 2.5), QPointF(9.5, 9.5));
+            painter.drawLine(QPointF(9.5, 2.5), QPointF(2.5, 9.5));
+        } else {
+            painter.drawLine(QPointF(2.5, 9), QPointF(9.5, 9));
+        }
+        icon.addPixmap(pixmap);
     }
-    return QIcon(pixmap);
+    return icon;
 }
 
 QRect primaryScreenRect()
@@ -59,8 +76,8 @@ QSize virtualDesktopSize()
 
 } // namespace
 
-TMainPanel::TMainPanel(const PanelStartup &startup, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TMainPanel::TMainPanel(const PanelStartup &startup, const PanelServices &services, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_services(services)
 {
     FormCreate(startup);
 }
@@ -70,9 +87,34 @@ TMainPanel::~TMainPanel()
     FormDestroy();
 }
 
+// --- Layout ---------------------------------------------------------------------------------------
+
 int TMainPanel::PanelWidth(const TProgramSettings &settings)
 {
     return 213 + (settings.IncludeMagnifier ? 23 : 0) + (settings.IncludePicker ? 23 : 0);
+}
+
+ToolbarGeometry TMainPanel::toolbarGeometry(const TProgramSettings &settings)
+{
+    ToolbarGeometry g;
+    int x = 2;
+    for (int slot = 1; slot <= 8; ++slot) {
+        if ((slot == 7 && !settings.IncludeMagnifier) || (slot == 8 && !settings.IncludePicker))
+            continue;
+        g.buttons[std::size_t(slot)] = QRect(x, ToolbarButtonTop, ButtonWidth, ButtonHeight);
+        x += ButtonWidth;
+    }
+    g.firstSeparator = QRect(x, ToolbarButtonTop, SeparatorWidth, ButtonHeight);
+    x += SeparatorWidth;
+    g.outputButton = QRect(x, ToolbarButtonTop, DropDownWidth, ButtonHeight);
+    x += DropDownWidth;
+    g.secondSeparator = QRect(x, ToolbarButtonTop, SeparatorWidth, ButtonHeight);
+    x += SeparatorWidth;
+    g.settingsButton = QRect(x, ToolbarButtonTop, DropDownWidth, ButtonHeight);
+    const int extra = (settings.IncludeMagnifier ? 23 : 0) + (settings.IncludePicker ? 23 : 0);
+    g.minimizeButton = QRect(172 + extra, 2, 18, 18);
+    g.closeButton = QRect(190 + extra, 2, 18, 18);
+    return g;
 }
 
 QPoint TMainPanel::StartPosition(const TProgramSettings &settings, QSize virtualDesktop, QRect primaryScreen,
@@ -90,39 +132,228 @@ bool TMainPanel::SaveDueAtDestroy(std::optional<qint64> msSinceEndSessionSave)
     return !msSinceEndSessionSave || *msSinceEndSessionSave > EndSessionSaveWindowMs;
 }
 
+void TMainPanel::LayoutPanelButtons()
+{
+    const ToolbarGeometry g = toolbarGeometry(m_settings);
+    for (int slot = 1; slot <= 8; ++slot) {
+        QToolButton *button = m_commandButtons[std::size_t(slot)];
+        const QRect &place = g.buttons[std::size_t(slot)];
+        button->setVisible(!place.isEmpty());
+        if (!place.isEmpty())
+            button->setGeometry(place);
+    }
+    m_menus.MagnifierMenu->setVisible(!m_settings.IncludeMagnifier);
+    m_menus.PickColorMenu->setVisible(!m_settings.IncludePicker);
+    m_firstSeparator->setGeometry(g.firstSeparator.adjusted(2, 2, -2, -2));
+    m_bntOutput->setGeometry(g.outputButton);
+    m_secondSeparator->setGeometry(g.secondSeparator.adjusted(2, 2, -2, -2));
+    m_bntSettings->setGeometry(g.settingsButton);
+    m_bntMinimize->setGeometry(g.minimizeButton);
+    m_bntClose->setGeometry(g.closeButton);
+    const int width = PanelWidth(m_settings);
+    m_toolbarRow->setGeometry(1, ToolbarRowTop, width - 2, ToolbarRowHeight);
+    setFixedSize(width, PanelHeight);
+}
+
+void TMainPanel::ApplyCloseButtonMode()
+{
+    if (m_settings.CloseButtonOnly) {
+        m_bntMinimize->hide();
+        m_bntClose->setToolTip(m_bntMinimize->toolTip());
+    } else {
+        m_bntMinimize->show();
+        m_bntClose->setToolTip(QStringLiteral("退出"));
+    }
+}
+
+void TMainPanel::ApplySkin()
+{
+    try {
+        setStyleSheet(panelStyleSheet(m_settings.SkinNO));
+        for (QAction *skin : m_menus.skinItems)
+            skin->setChecked(skin->data().toInt() == m_settings.SkinNO);
+        const QColor text = skinColors(m_settings.SkinNO).titleText;
+        m_bntMinimize->setIcon(titleGlyph(false, text));
+        m_bntClose->setIcon(titleGlyph(true, text));
+        update();
+    } catch (...) {
+    }
+}
+
+void TMainPanel::SkinMenuClick(int tag)
+{
+    m_settings.SkinNO = tag;
+    ApplySkin();
+    SaveSettings();
+}
+
+void TMainPanel::LoadCustomCursors()
+{
+    try {
+        ::LoadCustomCursors();
+    } catch (...) {
+    }
+}
+
+QRect TMainPanel::panelMonitor() const
+{
+    const QScreen *monitor = screen();
+    return monitor ? monitor->geometry() : primaryScreenRect();
+}
+
+// --- Creation and destruction -----------------------------------------------------------------
+
+void TMainPanel::createControls()
+{
+    m_toolbarRow = new QFrame(this);
+    m_toolbarRow->setObjectName(QStringLiteral("ToolbarRow"));
+    m_toolbarRow->setAttribute(Qt::WA_StyledBackground);
+
+    // The title picture: dragging the panel by it shows the size-all cursor. Its presses reach
+    // the panel, which moves itself.
+    auto *titleImage = new QWidget(this);
+    titleImage->setObjectName(QStringLiteral("TitleImage"));
+    titleImage->setGeometry(1, 1, 400, TitleStripHeight);
+    titleImage->setCursor(Qt::SizeAllCursor);
+
+    using PanelIcons::Glyph;
+    static constexpr Glyph glyphs[] = {Glyph::ActiveWindow, Glyph::WindowObject, Glyph::Rectangle, Glyph::Freehand,
+                                       Glyph::FullScreen,   Glyph::Web,          Glyph::Magnifier, Glyph::Picker};
+    static const char *const names[] = {"BntActiveWindow", "BntWindowObject", "BntRectangle", "BntFreehand",
+                                        "BntFullScreen",   "BntWeb",          "BntMagnifier", "BntPicker"};
+    for (int slot = 1; slot <= 8; ++slot) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("ToolbarButton"));
+        button->setProperty("name", QString::fromLatin1(names[slot - 1]));
+        button->setAccessibleName(commandCaption(slot));
+        button->setIcon(PanelIcons::icon(glyphs[slot - 1]));
+        button->setIconSize(QSize(16, 16));
+        button->setToolTip(commandCaption(slot));
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, [this, slot] { m_controller->runCommand(slot); });
+        m_commandButtons[std::size_t(slot)] = button;
+    }
+    m_firstSeparator = new QFrame(this);
+    m_firstSeparator->setObjectName(QStringLiteral("ToolbarSeparator"));
+    m_secondSeparator = new QFrame(this);
+    m_secondSeparator->setObjectName(QStringLiteral("ToolbarSeparator"));
+
+    m_menus = buildPanelMenus(this);
+
+    auto dropDown = [this](const char *name, QMenu *menu, const QIcon &icon, const QString &caption) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("ToolbarButton"));
+        button->setProperty("name", QString::fromLatin1(name));
+        button->setAccessibleName(caption);
+        button->setIcon(icon);
+        button->setIconSize(QSize(16, 16));
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setMenu(menu);
+        button->setToolTip(caption);
+        button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    };
+    m_bntOutput = dropDown("OutputList", m_menus.OutputList, PanelIcons::destinationIcon(0), QStringLiteral("输出"));
+    m_bntSettings = dropDown("BntSettings", m_menus.SettingsList, PanelIcons::icon(PanelIcons::Glyph::Settings),
+                             QStringLiteral("设置"));
+
+    auto titleButton = [this](const char *name, const QString &hint) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("TitleButton"));
+        button->setProperty("name", QString::fromLatin1(name));
+        button->setToolTip(hint);
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(12, 12));
+        button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    };
+    m_bntMinimize = titleButton("BntMinimize", QStringLiteral("最小化"));
+    connect(m_bntMinimize, &QToolButton::clicked, this, &TMainPanel::BntMinimizeClick);
+    m_bntClose = titleButton("BntClose", QStringLiteral("退出"));
+    connect(m_bntClose, &QToolButton::clicked, this, &TMainPanel::BntCloseClick);
+
+    auto *settingsKey = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    settingsKey->setContext(Qt::WindowShortcut);
+    connect(settingsKey, &QShortcut::activated, this, [this] { SettingsMenuClick(false); });
+}
+
+void TMainPanel::createTray()
+{
+    m_tray = new QSystemTrayIcon(PanelIcons::icon(PanelIcons::Glyph::Program), this);
+    m_tray->setToolTip(AppInfo::displayName());
+    m_tray->setContextMenu(m_menus.TrayMenu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            CoolTrayIcon1Click();
+    });
+    // Where the desktop has no tray the icon simply does not show; the panel stays reachable by
+    // starting the program again.
+    m_tray->show();
+}
+
 void TMainPanel::FormCreate(const PanelStartup &startup)
 {
     m_created = false;
     m_state.busy = false;
+    m_dragging = false;
     m_state.lastOutline = QRegion();
     m_state.lastOutlineRect = QRect(0, 0, 0, 0);
     m_state.lastOutlineValid = false;
 
     setWindowTitle(AppInfo::displayName());
     setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setWindowIcon(PanelIcons::icon(PanelIcons::Glyph::Program));
+
+    informationMessage = [](QWidget *parent, const QString &text) {
+        QMessageBox::information(parent, AppInfo::displayName(), text);
+    };
+    showBalloon = [this](const QString &title, const QString &text, int ms) {
+        if (m_tray && m_tray->isVisible())
+            m_tray->showMessage(title, text, QSystemTrayIcon::NoIcon, ms);
+    };
 
     m_folders = ResolveFolders(startup.programFolder, startup.appDataFolder);
     m_settings = LoadSettings(m_folders.settingsFolder, m_folders.programFolder);
 
+    m_hints = std::make_unique<HintManager>();
+    m_editors = std::make_unique<EditorFactory>(m_settings, m_state, [this] { return panelMonitor(); });
+    m_editors->panelCommands = [this](TMainWin &editor) { wireEditorCommands(editor); };
+    CaptureHost host;
+    host.panel = this;
+    host.showPanel = [this] { ShowPanel(); };
+    host.loadCustomCursors = [this] { LoadCustomCursors(); };
+    host.scheduleWorkingSetTrim = [this] { ScheduleWorkingSetTrim(); };
+    host.applySkin = [this] { ApplySkin(); };
+    host.switchToEditorDestination = [this] { ToEditorMenuClick(); };
+    m_controller =
+        std::make_unique<CaptureController>(m_services.desktop, m_services.sound, m_settings, m_state, *m_editors, host);
+    connect(m_controller.get(), &CaptureController::commandsChanged, this, &TMainPanel::UpdateCommandStates);
+    m_hotkeys = std::make_unique<HotkeyRegistrations>(m_services.hotkeys);
+    connect(&m_services.hotkeys, &HotkeyService::pressed, this, &TMainPanel::hotkeyPressed);
+
+    createControls();
+    connectMenus();
+
+    ApplySkin();
+    SyncDestinationMenus();
+    LayoutPanelButtons();
+
     if (m_settings.CaptureDestination < 0 || m_settings.CaptureDestination > 4)
         m_settings.CaptureDestination = 0;
+    SyncDestinationMenus();
     m_state.captureBltFlag = true;
 
-    const int width = PanelWidth(m_settings);
-    setFixedSize(width, PanelHeight);
-    move(StartPosition(m_settings, virtualDesktopSize(), primaryScreenRect(), width));
+    move(StartPosition(m_settings, virtualDesktopSize(), primaryScreenRect(), PanelWidth(m_settings)));
 
-    m_bntMinimize = new QToolButton(this);
-    m_bntMinimize->setToolTip(QStringLiteral("最小化"));
-    m_bntMinimize->setAutoRaise(true);
-    m_bntMinimize->setIcon(titleGlyph(false, palette().highlightedText().color()));
-    connect(m_bntMinimize, &QToolButton::clicked, this, &TMainPanel::CoolTrayIcon1Click);
-    m_bntClose = new QToolButton(this);
-    m_bntClose->setToolTip(QStringLiteral("退出"));
-    m_bntClose->setAutoRaise(true);
-    m_bntClose->setIcon(titleGlyph(true, palette().highlightedText().color()));
-    connect(m_bntClose, &QToolButton::clicked, this, &QWidget::close);
-    LayoutTitleButtons();
+    NormalizeStartupHotkeys(m_settings);
+    RegisterHotkeys(true);
+
+    m_minimizeRamTimer.setSingleShot(true);
+    m_minimizeRamTimer.setInterval(WorkingSetTrimDelayMs);
+    connect(&m_minimizeRamTimer, &QTimer::timeout, this, &TMainPanel::MinimizeRAMTimerTimer);
+
+    createTray();
+    UpdateCommandStates();
 
     // The native window exists from here on, hidden or not, so the window is known to the desktop
     // under its class from the start.
@@ -136,6 +367,8 @@ void TMainPanel::FormCreate(const PanelStartup &startup)
     else
         ShowPanel();
 
+    LoadCustomCursors();
+    ApplyCloseButtonMode();
     m_state.pendingCaption.clear();
     m_created = true;
 }
@@ -150,15 +383,8 @@ void TMainPanel::StartUpTimerTimer()
     // brings it up.
     if (isVisible())
         hide();
-    setFixedSize(PanelWidth(m_settings), PanelHeight);
-    trimWorkingSet();
-}
-
-void TMainPanel::LayoutTitleButtons()
-{
-    const int extra = (m_settings.IncludeMagnifier ? 23 : 0) + (m_settings.IncludePicker ? 23 : 0);
-    m_bntMinimize->setGeometry(172 + extra, 2, 18, 18);
-    m_bntClose->setGeometry(190 + extra, 2, 18, 18);
+    LayoutPanelButtons();
+    ScheduleWorkingSetTrim();
 }
 
 void TMainPanel::FormDestroy()
@@ -166,10 +392,17 @@ void TMainPanel::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    const std::optional<qint64> sinceEndSession
-        = m_lastEndSessionSave.isValid() ? std::optional<qint64>(m_lastEndSessionSave.elapsed()) : std::nullopt;
-    if (SaveDueAtDestroy(sinceEndSession))
-        SaveSettings();
+    try {
+        const std::optional<qint64> sinceEndSession =
+            m_lastEndSessionSave.isValid() ? std::optional<qint64>(m_lastEndSessionSave.elapsed()) : std::nullopt;
+        if (SaveDueAtDestroy(sinceEndSession))
+            SaveSettings();
+        ReleaseHotkeys();
+        m_controller.reset();
+        if (m_tray)
+            m_tray->hide();
+    } catch (...) {
+    }
     m_state.lastOutline = QRegion();
     m_state.lastOutlineValid = false;
 }
@@ -193,53 +426,91 @@ void TMainPanel::EndSessionSave()
     m_lastEndSessionSave.start();
 }
 
-void TMainPanel::WakeUp(const QByteArray &payload)
+// --- Hotkeys -------------------------------------------------------------------------------------
+
+void TMainPanel::RegisterHotkeys(bool reportConflicts)
 {
-    if (!m_created || !isWakeUpMessage(payload) || isVisible())
-        return;
-    CoolTrayIcon1Click();
+    try {
+        m_hotkeys->RegisterHotkeys(m_settings, reportConflicts,
+                                   [this](const QString &message) { informationMessage(this, message); });
+        for (int slot = 1; slot <= 8; ++slot) {
+            m_commandButtons[std::size_t(slot)]->setToolTip(m_hotkeys->buttonHint(slot, commandCaption(slot)));
+            QAction *trayItem = m_menus.trayItem(slot);
+            trayItem->setShortcut(m_hotkeys->trayShortCut(slot));
+            // The menu only shows the key; the hotkey itself does the work.
+            trayItem->setShortcutContext(Qt::WidgetShortcut);
+        }
+    } catch (...) {
+    }
 }
 
-void TMainPanel::CoolTrayIcon1Click()
+void TMainPanel::ReleaseHotkeys()
 {
-    if (m_state.busy) {
-        activateWindow();
-        return;
-    }
-    if (isVisible()) {
-        hide();
-        trimWorkingSet();
-        return;
-    }
-    ShowPanel();
+    if (m_hotkeys)
+        m_hotkeys->ReleaseHotkeys();
 }
 
-void TMainPanel::ShowPanel()
+void TMainPanel::hotkeyPressed(int modifiers, int virtualKey)
 {
-    show();
-    raise();
+    const int slot = MatchHotkeySlot(m_settings, modifiers, virtualKey);
+    if (slot > 0)
+        m_controller->hotkeyPressed(slot);
 }
+
+// --- Memory --------------------------------------------------------------------------------------
+
+void TMainPanel::TrimWorkingSet()
+{
+    // Hands freed memory back to the system, as a program that mostly waits in the tray should.
+    ::malloc_trim(0);
+    emit workingSetTrimmed();
+}
+
+void TMainPanel::ScheduleWorkingSetTrim()
+{
+    TrimWorkingSet();
+    m_minimizeRamTimer.start();
+}
+
+void TMainPanel::MinimizeRAMTimerTimer()
+{
+    m_minimizeRamTimer.stop();
+    if (!m_state.busy)
+        TrimWorkingSet();
+}
+
+// --- Painting and the title strip ---------------------------------------------------------------
 
 void TMainPanel::paintEvent(QPaintEvent *)
 {
+    const SkinColors colors = skinColors(m_settings.SkinNO);
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
+    painter.fillRect(rect(), colors.rowBottom);
 
-    const QRect strip(2, 2, width() - 4, TitleStripHeight - 2);
+    const QRect strip(1, 1, width() - 2, TitleStripHeight + 1);
     QLinearGradient gradient(strip.topLeft(), strip.bottomLeft());
-    gradient.setColorAt(0, palette().highlight().color().lighter(130));
-    gradient.setColorAt(1, palette().highlight().color());
+    gradient.setColorAt(0, colors.titleTop);
+    gradient.setColorAt(1, colors.titleBottom);
     painter.fillRect(strip, gradient);
-    painter.setPen(palette().highlightedText().color());
+    painter.setPen(colors.titleText);
+    QFont title = font();
+    title.setBold(true);
+    painter.setFont(title);
     painter.drawText(strip.adjusted(6, 0, -(width() - m_bntMinimize->x()), 0), Qt::AlignVCenter | Qt::AlignLeft,
                      AppInfo::displayName());
 
-    qDrawShadePanel(&painter, rect(), palette(), true, 1);
+    // The outer frame: a lowered bevel.
+    painter.setPen(colors.frameDark);
+    painter.drawLine(0, 0, width() - 1, 0);
+    painter.drawLine(0, 0, 0, height() - 1);
+    painter.setPen(colors.frameLight.darker(104));
+    painter.drawLine(width() - 1, 0, width() - 1, height() - 1);
+    painter.drawLine(0, height() - 1, width() - 1, height() - 1);
 }
 
 void TMainPanel::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && event->position().y() < TitleStripHeight) {
+    if (event->button() == Qt::LeftButton && event->position().y() <= TitleStripHeight) {
         m_dragging = true;
         m_lastDragPos = event->globalPosition().toPoint();
     }
@@ -259,10 +530,9 @@ void TMainPanel::mouseReleaseEvent(QMouseEvent *)
     m_dragging = false;
 }
 
-void TMainPanel::closeEvent(QCloseEvent *event)
+void TMainPanel::showEvent(QShowEvent *event)
 {
-    // Closing the panel ends the program; it is hidden first, the settings are saved on the way out.
-    hide();
-    event->accept();
-    QCoreApplication::quit();
+    QWidget::showEvent(event);
+    MakePanelTopmost();
+    ScheduleWorkingSetTrim();
 }

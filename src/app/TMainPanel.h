@@ -1,8 +1,12 @@
 #pragma once
 
+#include "app/CaptureController.h"
+#include "app/EditorFactory.h"
+#include "app/PanelMenus.h"
 #include "app/settings/TProgramSettings.h"
 #include "common/Folders.h"
 #include "common/PanelState.h"
+#include "platform/desktop/DesktopServices.h"
 
 #include <QElapsedTimer>
 #include <QPoint>
@@ -11,9 +15,19 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 
+class HintManager;
+class HotkeyRegistrations;
+class HotkeyService;
+class QDialog;
+class QFrame;
+class QSystemTrayIcon;
 class QToolButton;
+class SoundService;
 
 // What the entry hands to the panel.
 struct PanelStartup {
@@ -24,44 +38,132 @@ struct PanelStartup {
     bool silentSwitch = false;
 };
 
+// The platform services the panel works with, built by the entry.
+struct PanelServices {
+    DesktopServices desktop;
+    HotkeyService &hotkeys;
+    SoundService &sound;
+};
+
+// Where the toolbar row's controls sit, in panel coordinates.
+struct ToolbarGeometry {
+    // Slots 1..8; the magnifier's and picker's are empty when their button is not shown.
+    std::array<QRect, 9> buttons{};
+    QRect firstSeparator;
+    QRect outputButton;
+    QRect secondSeparator;
+    QRect settingsButton;
+    QRect minimizeButton;
+    QRect closeButton;
+};
+
 // The capture panel: the program's main window, a small borderless always-on-top tool window
-// without a taskbar entry. It owns the settings for the whole run, decides at creation whether
-// it shows or starts hidden, and saves the settings at the end of the session and when it is
+// without a taskbar entry, plus the tray icon. It owns the settings for the whole run, the
+// capture controller, the hotkey registrations and the menus, decides at creation whether it
+// shows or starts hidden, and saves the settings at the end of the session and when it is
 // destroyed.
-//
-// This is the panel's window and lifetime frame. Its capture buttons, menus, tray icon, skins,
-// hotkeys and drop target are added by the panel's own code; until then the window shows the
-// title strip with its two buttons above an empty toolbar row.
 class TMainPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int TitleStripHeight = 22;
     static constexpr int ToolbarRowHeight = 26;
     static constexpr int PanelHeight = ToolbarRowHeight + TitleStripHeight + 4;
+    static constexpr int WorkingSetTrimDelayMs = 2000;
 
-    explicit TMainPanel(const PanelStartup &startup, QWidget *parent = nullptr);
+    TMainPanel(const PanelStartup &startup, const PanelServices &services, QWidget *parent = nullptr);
     ~TMainPanel() override;
 
     TProgramSettings &Settings() { return m_settings; }
     PanelState &State() { return m_state; }
     const AppFolders &Folders() const { return m_folders; }
+    CaptureController &Controller() { return *m_controller; }
+    EditorFactory &Editors() { return *m_editors; }
+    HotkeyRegistrations &Hotkeys() { return *m_hotkeys; }
+    PanelMenus &Menus() { return m_menus; }
+    QSystemTrayIcon *TrayIcon() const { return m_tray; }
+    HintManager &Hints() { return *m_hints; }
     // False until the whole creation sequence has run.
     bool Created() const { return m_created; }
 
+    // The panel's controls.
+    QToolButton *commandButton(int slot) const { return m_commandButtons[std::size_t(slot)]; }
+    QToolButton *outputButton() const { return m_bntOutput; }
+    QToolButton *settingsButton() const { return m_bntSettings; }
+    QToolButton *minimizeButton() const { return m_bntMinimize; }
+    QToolButton *closeButton() const { return m_bntClose; }
+
+    // --- Window -----------------------------------------------------------------------------
     // A message from a later start of the program. "Show Me" brings a hidden panel back.
     void WakeUp(const QByteArray &payload);
-    // The tray-click action: hides a visible panel, shows a hidden one.
+    // The tray-click action: hides a visible panel, shows a hidden one; while busy, brings the
+    // editor forward instead.
     void CoolTrayIcon1Click();
     void ShowPanel();
+    void MakePanelTopmost();
+    void BntMinimizeClick();
+    void BntCloseClick();
+    // "退出" in the settings menu closes the panel; in the tray menu the editor goes first.
+    void ExitMenuClick();
+    void Exit1Click();
 
+    // --- Layout and looks -------------------------------------------------------------------
+    // Panel width: 213, plus 23 for each of the magnifier and colour-picker buttons shown.
+    static int PanelWidth(const TProgramSettings &settings);
+    static ToolbarGeometry toolbarGeometry(const TProgramSettings &settings);
+    // Shows the optional buttons the settings ask for, places every control and sizes the panel.
+    void LayoutPanelButtons();
+    void ApplyCloseButtonMode();
+    void ApplySkin();
+    void SkinMenuClick(int tag);
+    void LoadCustomCursors();
+
+    // --- Hotkeys ----------------------------------------------------------------------------
+    // Registers every hotkey, reporting those another program holds when asked, and updates the
+    // button hints and tray shortcuts.
+    void RegisterHotkeys(bool reportConflicts);
+    void ReleaseHotkeys();
+
+    // --- Output -----------------------------------------------------------------------------
+    // Brings the menus, the output button and the file in line with CaptureDestination.
+    void SyncDestinationMenus();
+    void ToEditorMenuClick();
+    void ToClipboardMenuClick();
+    void ToSaveAsMenuClick();
+    void ToAutoSaveMenuClick();
+    void ToPrinterMenuClick();
+    void EffectsMenuClick();
+    void CaptionMenuClick();
+    void IncludeMouseMenuClick();
+    // Ticks the three option items before a menu opens.
+    void OutputListPopup();
+    void TrayMenuPopup();
+
+    // --- Dialogs ----------------------------------------------------------------------------
+    // Runs a dialog of the panel modally with Busy set, as a taskbar window of its own when no
+    // other task was running. Returns the dialog's result.
+    int ShowPanelDialog(QDialog &dialog);
+    // Commands whose dialogs come from other parts of the program; their items stay disabled
+    // until wired. The settings dialog gets whether its output-folder field takes the focus.
+    void wireSettingsDialog(std::function<std::unique_ptr<QDialog>(bool focusOutputFolder)> create);
+    void wireHelp(std::function<void()> show);
+    void wireOpenFile(std::function<void()> open);
+    // Runs the settings dialog (F12, the menus); false when it is not available.
+    bool SettingsMenuClick(bool focusOutputFolder = false);
+    void AboutMenuClick();
+    // Brings every item's enabled state in line with what is wired and with Busy.
+    void UpdateCommandStates();
+
+    // --- Memory -----------------------------------------------------------------------------
+    void TrimWorkingSet();
+    void ScheduleWorkingSetTrim();
+
+    // --- Settings ---------------------------------------------------------------------------
     // Writes the settings after taking the panel's position and the desktop size into them.
     // Errors are swallowed.
     void SaveSettings();
     // The session is ending (the session manager asks to save, or a terminating signal arrived).
     void EndSessionSave();
 
-    // Panel width: 213, plus 23 for each of the magnifier and colour-picker buttons shown.
-    static int PanelWidth(const TProgramSettings &settings);
     // Where the panel goes at start-up: its saved position when the desktop size is the one it
     // was saved with, otherwise 15 pixels left of the primary screen's right edge, 150 down.
     static QPoint StartPosition(const TProgramSettings &settings, QSize virtualDesktop, QRect primaryScreen,
@@ -70,19 +172,44 @@ public:
     // 30 seconds ago.
     static bool SaveDueAtDestroy(std::optional<qint64> msSinceEndSessionSave);
 
+    // The geometry of the monitor that holds the panel.
+    QRect panelMonitor() const;
+
+    // --- Replaceable for tests --------------------------------------------------------------
+    // Shows an information message box.
+    std::function<void(QWidget *parent, const QString &text)> informationMessage;
+    // The balloon of the first minimise (title, text, milliseconds).
+    std::function<void(const QString &title, const QString &text, int ms)> showBalloon;
+
+    static QString balloonTitle();
+    static QString balloonText();
+
+signals:
+    // The working set was trimmed (tests watch it).
+    void workingSetTrimmed();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void FormCreate(const PanelStartup &startup);
     void FormDestroy();
     void StartUpTimerTimer();
-    void LayoutTitleButtons();
+    void MinimizeRAMTimerTimer();
+    void createControls();
+    void createTray();
+    void connectMenus();
+    void wireEditorCommands(TMainWin &editor);
+    void setDestination(int destination);
+    void syncOptionItems();
+    void hotkeyPressed(int modifiers, int virtualKey);
 
+    PanelServices m_services;
     AppFolders m_folders;
     TProgramSettings m_settings;
     PanelState m_state;
@@ -90,12 +217,30 @@ private:
     bool m_destroyed = false;
     QElapsedTimer m_lastEndSessionSave;
 
+    std::unique_ptr<EditorFactory> m_editors;
+    std::unique_ptr<CaptureController> m_controller;
+    std::unique_ptr<HotkeyRegistrations> m_hotkeys;
+    std::unique_ptr<HintManager> m_hints;
+
     QTimer m_startUpTimer;
     int m_startUpTimerTag = 0;
+    QTimer m_minimizeRamTimer;
 
     bool m_dragging = false;
     QPoint m_lastDragPos;
 
+    std::array<QToolButton *, 9> m_commandButtons{};
+    QFrame *m_toolbarRow = nullptr;
+    QFrame *m_firstSeparator = nullptr;
+    QFrame *m_secondSeparator = nullptr;
+    QToolButton *m_bntOutput = nullptr;
+    QToolButton *m_bntSettings = nullptr;
     QToolButton *m_bntMinimize = nullptr;
     QToolButton *m_bntClose = nullptr;
+    PanelMenus m_menus;
+    QSystemTrayIcon *m_tray = nullptr;
+
+    std::function<std::unique_ptr<QDialog>(bool)> m_settingsDialog;
+    std::function<void()> m_help;
+    std::function<void()> m_openFile;
 };

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "app/CaptureModes.h"
+#include "platform/desktop/DesktopServices.h"
+#include "platform/picture/Picture.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class EditorFactory;
+class QWidget;
+class SoundService;
+class TMainWin;
+class TProgramSettings;
+struct PanelState;
+
+// What the controller asks of the capture panel.
+struct CaptureHost {
+    // The panel window: hidden for a capture, shown again afterwards.
+    QWidget *panel = nullptr;
+    // Shows the panel on top (ShowPanel).
+    std::function<void()> showPanel;
+    std::function<void()> loadCustomCursors;
+    std::function<void()> scheduleWorkingSetTrim;
+    // Re-applies the panel's skin after the editor closed.
+    std::function<void()> applySkin;
+    // Switches the destination to the editor (the "到编辑器" command, which saves the settings).
+    std::function<void()> switchToEditorDestination;
+};
+
+// Turns a capture command into a finished picture and delivers it: the busy protocol, the panel
+// out of the way, the delay, the capture mode, the hidden editor that carries the picture, and
+// the output step. It also dispatches hotkeys (refusing them while an editor shows a capture)
+// and runs the two screen tools.
+class CaptureController : public QObject {
+    Q_OBJECT
+public:
+    static QString refusalMessage() { return QStringLiteral("在 Quorbel 编辑器关闭前无法进行屏幕捕捉!"); }
+
+    CaptureController(DesktopServices &desktop, SoundService &sound, TProgramSettings &settings, PanelState &state,
+                      EditorFactory &editors, CaptureHost host, QObject *parent = nullptr);
+    ~CaptureController() override;
+
+    // --- Commands ---------------------------------------------------------------------------
+    // Runs command `slot` (1..8) as its panel button does. Slots without their mode do nothing.
+    void runCommand(int slot);
+    // The same from the tray menu: the menu first closes and the screen repaints.
+    void runCommandFromTray(int slot);
+    // The slot's command can run: always for the active window and the full screen, for the
+    // others once their mode is wired.
+    bool commandAvailable(int slot) const;
+    void wireMode(int slot, CaptureModeHooks hooks);
+
+    // --- Hotkeys ----------------------------------------------------------------------------
+    // A registered hotkey of `slot` was pressed: the command runs from a 30 ms timer, outside
+    // the handler that reported the key.
+    void hotkeyPressed(int slot);
+    void CaptureTimerTimer();
+    int PendingHotkeySlot() const { return m_pendingHotkeySlot; }
+    bool RefusalShown() const { return m_refusalShown; }
+
+    // --- Steps ------------------------------------------------------------------------------
+    void HidePanelForCapture();
+    void CaptureActiveWindow();
+    void CaptureFullScreen();
+    // The capture becomes the editor's document: 24-bit, at CaptureDpi both ways.
+    void LoadCaptureIntoEditor(TMainWin &editor, Picture picture);
+    void FinishCapture();
+    void ClaimForeground();
+    void RestorePreviousForeground();
+    // The output step: delivers the capture editor's picture where CaptureDestination says,
+    // frees the editor, brings the panel back and ends the busy state.
+    void EditorTimerTimer();
+    // Shows an editor modally in the editor's own look; the panel's skin comes back afterwards.
+    void ShowEditorModal(TMainWin &editor);
+
+    TMainWin *CaptureEditor() const { return m_captureEditor.get(); }
+
+    // --- Replaceable for tests --------------------------------------------------------------
+    // Blocks the thread for the given milliseconds.
+    std::function<void(int milliseconds)> sleep;
+    // Shows the refusal message (an information box) over the editor.
+    std::function<void(QWidget *editor, const QString &text)> showRefusal;
+    // Destinations 2 and 3: the editor's save routine with the panel as sender.
+    std::function<bool(TMainWin &editor)> saveFromPanel;
+    // Destination 4: the editor's print command with the panel as sender.
+    std::function<bool(TMainWin &editor)> printFromPanel;
+    // Destination 0: the editor shown modally.
+    std::function<void(TMainWin &editor)> showEditorModal;
+    // The synthetic click that gives the program the foreground.
+    std::function<void()> claimForeground;
+
+signals:
+    // A capture was delivered to the clipboard (tests and the tray wait for it).
+    void deliveredToClipboard();
+    // The controller is idle again after a command.
+    void commandFinished();
+    // A capture mode or tool was wired, so its commands became available.
+    void commandsChanged();
+
+private:
+    void runCaptureCommand(int slot);
+    void runScreenTool(int slot);
+    void runInteractiveMode(int slot);
+    void runScrollingMode();
+    // Creates the hidden editor and asks for the caption when captions are on.
+    std::unique_ptr<TMainWin> newCaptureEditor();
+    void finishRunnerPicture(Picture picture, std::unique_ptr<TMainWin> editor);
+    void deliver(TMainWin &editor);
+    void copyToClipboard(TMainWin &editor);
+    void bringProgramForward();
+    void processEvents(int rounds);
+    bool panelVisible() const;
+    void showPanel();
+    void reloadCursors();
+    void scheduleTrim();
+
+    DesktopServices &m_desktop;
+    SoundService &m_sound;
+    TProgramSettings &m_settings;
+    PanelState &m_state;
+    EditorFactory &m_editors;
+    CaptureHost m_host;
+
+    std::array<CaptureModeHooks, CaptureSlot::Count + 1> m_modes;
+    std::unique_ptr<TMainWin> m_captureEditor;
+
+    QTimer m_captureTimer;
+    int m_captureTimerTag = 0;
+    int m_pendingHotkeySlot = 0;
+    bool m_refusalShown = false;
+    int m_editorTimerTag = 0;
+};

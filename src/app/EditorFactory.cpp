@@ -1,0 +1,24 @@
+#include "app/EditorFactory.h"
+
+#include "editor/EditorPrint.h"
+#include "editor/TMainWin.h"
+
+EditorFactory::EditorFactory(TProgramSettings &settings, PanelState &state, std::function<QRect()> panelMonitor)
+    : m_settings(settings), m_state(state), m_panelMonitor(std::move(panelMonitor))
+{
+}
+
+std::unique_ptr<TMainWin> EditorFactory::create()
+{
+    const QRect monitor = m_panelMonitor ? m_panelMonitor() : QRect();
+    auto editor = std::make_unique<TMainWin>(m_settings, m_state, monitor);
+    wireEditorPrint(*editor, m_settings, m_state, monitor);
+    if (panelCommands)
+        panelCommands(*editor);
+    return editor;
+}
+
+bool EditorFactory::printFromPanel(TMainWin &editor)
+{
+    return runEditorPrint(editor, m_settings, m_state, m_panelMonitor ? m_panelMonitor() : QRect(), true);
+}

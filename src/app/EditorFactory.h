@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QRect>
+
+#include <functional>
+#include <memory>
+
+class TMainWin;
+class TProgramSettings;
+struct PanelState;
+
+// Creates every editor window of the program, with each command that other parts of the program
+// provide wired into it (printing, edge effects and caption, ...). Whoever opens an editor, for a
+// capture or a file, gets it from here, so no editor misses a command.
+class EditorFactory {
+public:
+    // `panelMonitor` tells the geometry of the monitor that holds the capture panel now.
+    EditorFactory(TProgramSettings &settings, PanelState &state, std::function<QRect()> panelMonitor);
+
+    // A new, hidden editor window.
+    std::unique_ptr<TMainWin> create();
+
+    // Runs the printer destination on a capture editor: the print dialog as a window of its own.
+    bool printFromPanel(TMainWin &editor);
+
+    // Commands the capture panel itself answers (settings, help, about); wired into each new
+    // editor after the others.
+    std::function<void(TMainWin &editor)> panelCommands;
+
+private:
+    TProgramSettings &m_settings;
+    PanelState &m_state;
+    std::function<QRect()> m_panelMonitor;
+};

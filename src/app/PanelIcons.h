@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QIcon>
+
+// The pictures of the panel's buttons, menu items and tray icon, painted by the program itself.
+namespace PanelIcons {
+
+enum class Glyph {
+    ActiveWindow, WindowObject, Rectangle, Freehand, FullScreen, Web, Magnifier, Picker,
+    // The output button shows the destination: editor, clipboard, file, automatic save, printer.
+    ToEditor, ToClipboard, ToFile, ToAutoSave, ToPrinter,
+    Settings, OpenFile, Help, About, Exit,
+    Program,
+};
+
+QIcon icon(Glyph glyph);
+// The output button's picture for a destination code (0..4).
+QIcon destinationIcon(int destination);
+
+} // namespace PanelIcons
