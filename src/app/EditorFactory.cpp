@@ -1,5 +1,6 @@
 #include "app/EditorFactory.h"
 
+#include "editor/EditorEffectCommands.h"
 #include "editor/EditorPrint.h"
 #include "editor/TMainWin.h"
 
@@ -13,6 +14,7 @@ std::unique_ptr<TMainWin> EditorFactory::create()
     const QRect monitor = m_panelMonitor ? m_panelMonitor() : QRect();
     auto editor = std::make_unique<TMainWin>(m_settings, m_state, monitor);
     wireEditorPrint(*editor, m_settings, m_state, monitor);
+    wireEditorEffects(*editor, m_settings, m_state);
     if (panelCommands)
         panelCommands(*editor);
     return editor;

@@ -377,7 +377,7 @@ void TMainPanel::AboutMenuClick()
 
 void TMainPanel::wireEditorCommands(TMainWin &editor)
 {
-    editor.wireCommand(EditorCommand::About, {.run = [this, &editor] {
+    editor.wireCommand(EditorCommand::About, {.run = [&editor] {
                                                   QMessageBox::about(&editor, aboutTitle(), aboutText());
                                                   return true;
                                               }});

@@ -2,6 +2,9 @@
 #include "app/SingleInstance.h"
 #include "app/TMainPanel.h"
 #include "app/TerminationSignals.h"
+#include "platform/sound/AlsaSoundService.h"
+#include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11HotkeyService.h"
 
 #include <QSessionManager>
 
@@ -18,8 +21,15 @@ int main(int argc, char *argv[])
 
     TerminationSignals terminationSignals;
 
+    // The desktop services: X11, or the in-memory desktop when QUORBEL_DESKTOP=memory asks for
+    // it (tests) or no X server answers.
+    std::unique_ptr<DesktopBackend> desktop = openDesktopBackend();
+    std::unique_ptr<HotkeyService> hotkeys = openHotkeyService();
+    AlsaSoundService sound;
+
     TMainPanel panel({ProgramFolder(), GetAppDataFolder(),
-                      QuorbelApplication::silentSwitchGiven(QCoreApplication::arguments())});
+                      QuorbelApplication::silentSwitchGiven(QCoreApplication::arguments())},
+                     {desktop->services(), *hotkeys, sound});
     QObject::connect(&instance, &SingleInstance::messageReceived, &panel, &TMainPanel::WakeUp);
     // The session manager asks for a save before the session ends; the desktop may then simply
     // kill us, so the settings must be on disk now.
