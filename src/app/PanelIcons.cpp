@@ -287,6 +287,25 @@ QIcon icon(Glyph glyph)
     return result;
 }
 
+// A drop-down button's picture: the item's picture with a small arrow beside it.
+QIcon withDropDownArrow(const QIcon &icon)
+{
+    QIcon result;
+    for (int scale : {1, 2}) {
+        QPixmap pixmap(24 * scale, 16 * scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.drawPixmap(0, 0, icon.pixmap(16 * scale, 16 * scale));
+        painter.scale(scale, scale);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(40, 40, 48));
+        painter.drawPolygon(QPolygonF({{18.5, 7}, {23.5, 7}, {21, 10}}));
+        result.addPixmap(pixmap);
+    }
+    return result;
+}
+
 QIcon destinationIcon(int destination)
 {
     static constexpr Glyph glyphs[] = {Glyph::ToEditor, Glyph::ToClipboard, Glyph::ToFile, Glyph::ToAutoSave,

@@ -16,5 +16,7 @@ enum class Glyph {
 QIcon icon(Glyph glyph);
 // The output button's picture for a destination code (0..4).
 QIcon destinationIcon(int destination);
+// The picture of a drop-down button: the item's picture with a small arrow beside it (24 × 16).
+QIcon withDropDownArrow(const QIcon &icon);
 
 } // namespace PanelIcons

@@ -245,8 +245,8 @@ void TMainPanel::createControls()
         button->setObjectName(QStringLiteral("ToolbarButton"));
         button->setProperty("name", QString::fromLatin1(name));
         button->setAccessibleName(caption);
-        button->setIcon(icon);
-        button->setIconSize(QSize(16, 16));
+        button->setIcon(PanelIcons::withDropDownArrow(icon));
+        button->setIconSize(QSize(24, 16));
         button->setPopupMode(QToolButton::InstantPopup);
         button->setMenu(menu);
         button->setToolTip(caption);

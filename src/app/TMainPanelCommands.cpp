@@ -245,7 +245,7 @@ void TMainPanel::SyncDestinationMenus()
             m_menus.destinationMenu[std::size_t(i)]->setChecked(checked);
             m_menus.destinationPopup[std::size_t(i)]->setChecked(checked);
         }
-        m_bntOutput->setIcon(PanelIcons::destinationIcon(m_settings.CaptureDestination));
+        m_bntOutput->setIcon(PanelIcons::withDropDownArrow(PanelIcons::destinationIcon(m_settings.CaptureDestination)));
         if (m_created)
             SaveSettings();
         m_bntOutput->setToolTip(outputButtonHint(m_settings.CaptureDestination));
