@@ -29,7 +29,7 @@ struct TagGuard {
 
 } // namespace
 
-CaptureController::CaptureController(DesktopServices &desktop, SoundService &sound, TProgramSettings &settings,
+CaptureController::CaptureController(DesktopServices desktop, SoundService &sound, TProgramSettings &settings,
                                      PanelState &state, EditorFactory &editors, CaptureHost host, QObject *parent)
     : QObject(parent), m_desktop(desktop), m_sound(sound), m_settings(settings), m_state(state), m_editors(editors),
       m_host(std::move(host))

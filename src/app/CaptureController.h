@@ -41,7 +41,7 @@ class CaptureController : public QObject {
 public:
     static QString refusalMessage() { return QStringLiteral("在 Quorbel 编辑器关闭前无法进行屏幕捕捉!"); }
 
-    CaptureController(DesktopServices &desktop, SoundService &sound, TProgramSettings &settings, PanelState &state,
+    CaptureController(DesktopServices desktop, SoundService &sound, TProgramSettings &settings, PanelState &state,
                       EditorFactory &editors, CaptureHost host, QObject *parent = nullptr);
     ~CaptureController() override;
 
@@ -79,6 +79,8 @@ public:
     void ShowEditorModal(TMainWin &editor);
 
     TMainWin *CaptureEditor() const { return m_captureEditor.get(); }
+    // The desktop services, for the overlays of the wired modes (which keep a reference).
+    DesktopServices &desktopServices() { return m_desktop; }
 
     // --- Replaceable for tests --------------------------------------------------------------
     // Blocks the thread for the given milliseconds.
@@ -119,7 +121,7 @@ private:
     void reloadCursors();
     void scheduleTrim();
 
-    DesktopServices &m_desktop;
+    DesktopServices m_desktop;
     SoundService &m_sound;
     TProgramSettings &m_settings;
     PanelState &m_state;

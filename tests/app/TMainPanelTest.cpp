@@ -1,6 +1,18 @@
 #include "app/QuorbelApplication.h"
 #include "app/SingleInstance.h"
 #include "app/TMainPanel.h"
+#include "PanelFixture.h"
+#include "app/CustomCursors.h"
+#include "app/HotkeyCodes.h"
+#include "app/OutputDestinations.h"
+#include "app/PanelSkins.h"
+#include "app/TXPHintWindow.h"
+#include "capture/CaptureOverlay.h"
+#include "common/CursorTable.h"
+
+#include <QAction>
+#include <QHelpEvent>
+#include <QMenu>
 
 #include <QDir>
 #include <QFile>
@@ -12,31 +24,7 @@
 
 namespace {
 
-class PanelTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_root.isValid());
-        QDir(m_root.path()).mkpath(QStringLiteral("program"));
-        QDir(m_root.path()).mkpath(QStringLiteral("config"));
-    }
-    PanelStartup startup(bool silent = false) const
-    {
-        return {m_root.path() + QStringLiteral("/program"), m_root.path() + QStringLiteral("/config"), silent};
-    }
-    QString settingsFolder() const { return m_root.path() + QStringLiteral("/config/Quorbel/QBC/"); }
-    TProgramSettings storedSettings() const
-    {
-        return LoadSettings(settingsFolder(), m_root.path() + QStringLiteral("/program"));
-    }
-    void store(const TProgramSettings &settings) const
-    {
-        QDir().mkpath(settingsFolder());
-        ASSERT_TRUE(::SaveSettings(settings, settingsFolder()));
-    }
-
-    QTemporaryDir m_root;
-};
+using PanelTest = PanelFixture;
 
 TEST(PanelLayout, WidthGrowsWithTheOptionalButtons)
 {
@@ -92,7 +80,7 @@ TEST(PanelLifetime, SilentSwitchIsTheFirstArgumentInAnyCase)
 
 TEST_F(PanelTest, ShowsAtOnceUnlessStartedSilently)
 {
-    TMainPanel shown(startup());
+    TMainPanel shown(startup(), services());
     EXPECT_TRUE(shown.Created());
     EXPECT_TRUE(shown.isVisible());
     EXPECT_EQ(shown.size(), QSize(213, 52));
@@ -100,7 +88,9 @@ TEST_F(PanelTest, ShowsAtOnceUnlessStartedSilently)
     EXPECT_TRUE(shown.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(shown.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
-    TMainPanel silent(startup(true));
+    // A second panel has hotkeys of its own.
+    FakeHotkeyService otherHotkeys;
+    TMainPanel silent(startup(true), {desktop.services(), otherHotkeys, sound});
     QTest::qWait(100);
     EXPECT_FALSE(silent.isVisible());
     EXPECT_EQ(silent.size(), QSize(213, 52));
@@ -111,7 +101,7 @@ TEST_F(PanelTest, MinimizeAtStartUpStartsHidden)
     TProgramSettings settings;
     settings.MinimizeAtStartUp = true;
     store(settings);
-    TMainPanel panel(startup());
+    TMainPanel panel(startup(), services());
     QTest::qWait(100);
     EXPECT_FALSE(panel.isVisible());
 }
@@ -122,25 +112,22 @@ TEST_F(PanelTest, TitleButtonsMoveRightWithTheOptionalButtons)
     settings.IncludeMagnifier = true;
     store(settings);
     {
-        TMainPanel panel(startup(true));
-        const auto buttons = panel.findChildren<QToolButton *>();
-        ASSERT_EQ(buttons.size(), 2);
-        EXPECT_EQ(buttons[0]->geometry(), QRect(195, 2, 18, 18));
-        EXPECT_EQ(buttons[1]->geometry(), QRect(213, 2, 18, 18));
+        TMainPanel panel(startup(true), services());
+        EXPECT_EQ(panel.minimizeButton()->geometry(), QRect(195, 2, 18, 18));
+        EXPECT_EQ(panel.closeButton()->geometry(), QRect(213, 2, 18, 18));
         EXPECT_EQ(panel.width(), 236);
     }
     settings.IncludePicker = true;
     store(settings);
-    TMainPanel panel(startup(true));
-    const auto buttons = panel.findChildren<QToolButton *>();
-    EXPECT_EQ(buttons[0]->x(), 218);
-    EXPECT_EQ(buttons[1]->x(), 236);
+    TMainPanel panel(startup(true), services());
+    EXPECT_EQ(panel.minimizeButton()->x(), 218);
+    EXPECT_EQ(panel.closeButton()->x(), 236);
     EXPECT_EQ(panel.width(), 259);
 }
 
 TEST_F(PanelTest, WakeUpBringsAHiddenPanelBack)
 {
-    TMainPanel panel(startup(true));
+    TMainPanel panel(startup(true), services());
     QTest::qWait(100);
     ASSERT_FALSE(panel.isVisible());
 
@@ -157,7 +144,7 @@ TEST_F(PanelTest, WakeUpBringsAHiddenPanelBack)
 
 TEST_F(PanelTest, WakeUpWhileBusyLeavesThePanelHidden)
 {
-    TMainPanel panel(startup(true));
+    TMainPanel panel(startup(true), services());
     QTest::qWait(100);
     panel.State().busy = true;
     panel.WakeUp(wakeUpMessage());
@@ -172,7 +159,7 @@ TEST_F(PanelTest, LoadsTheSettingsAndSavesThemWithItsPlaceAtDestroy)
     store(settings);
     QPoint place;
     {
-        TMainPanel panel(startup(true));
+        TMainPanel panel(startup(true), services());
         EXPECT_EQ(panel.Settings().JPEGQuality, 42);
         EXPECT_EQ(panel.Settings().SkinNO, 2);
         EXPECT_EQ(panel.Folders().settingsFolder, settingsFolder());
@@ -190,7 +177,7 @@ TEST_F(PanelTest, LoadsTheSettingsAndSavesThemWithItsPlaceAtDestroy)
 TEST_F(PanelTest, SessionSaveIsNotRepeatedAtDestroyWithinThirtySeconds)
 {
     {
-        TMainPanel panel(startup(true));
+        TMainPanel panel(startup(true), services());
         panel.Settings().JPEGQuality = 55;
         panel.EndSessionSave();
         panel.Settings().JPEGQuality = 77;
@@ -204,11 +191,347 @@ TEST_F(PanelTest, PortableMarkerKeepsTheSettingsBesideTheProgram)
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
     {
-        TMainPanel panel(startup(true));
+        TMainPanel panel(startup(true), services());
         EXPECT_EQ(panel.Folders().settingsFolder, m_root.path() + QStringLiteral("/program/"));
     }
     EXPECT_TRUE(QFileInfo::exists(m_root.path() + QStringLiteral("/program/qbc.db")));
     EXPECT_FALSE(QFileInfo::exists(settingsFolder()));
+}
+
+
+TEST(PanelLayout, ToolbarButtonsFollowTheOptionalButtons)
+{
+    const struct {
+        bool magnifier, picker;
+        int width, minimizeLeft, closeLeft;
+    } cases[] = {{false, false, 213, 172, 190}, {true, false, 236, 195, 213}, {true, true, 259, 218, 236}};
+    for (const auto &c : cases) {
+        TProgramSettings settings;
+        settings.IncludeMagnifier = c.magnifier;
+        settings.IncludePicker = c.picker;
+        const ToolbarGeometry g = TMainPanel::toolbarGeometry(settings);
+        EXPECT_EQ(g.minimizeButton, QRect(c.minimizeLeft, 2, 18, 18));
+        EXPECT_EQ(g.closeButton, QRect(c.closeLeft, 2, 18, 18));
+        // One 23-pixel button after the other from the left edge, in slot order.
+        int left = 2;
+        for (int slot = 1; slot <= 8; ++slot) {
+            const bool shown = slot <= 6 || (slot == 7 && c.magnifier) || (slot == 8 && c.picker);
+            EXPECT_EQ(g.buttons[std::size_t(slot)].isEmpty(), !shown) << slot;
+            if (!shown)
+                continue;
+            EXPECT_EQ(g.buttons[std::size_t(slot)], QRect(left, 26, 23, 22)) << slot;
+            left += 23;
+        }
+        EXPECT_EQ(g.outputButton.left(), left + 6);
+        EXPECT_EQ(g.settingsButton.left(), g.outputButton.right() + 1 + 6);
+        // The row ends inside the panel's frame.
+        EXPECT_LE(g.settingsButton.right(), c.width - 3);
+        EXPECT_GE(g.settingsButton.right(), c.width - 5);
+    }
+}
+
+TEST(PanelHints, HintNearTheDesktopCornerMovesInside)
+{
+    const QRect desktop(0, 0, 1920, 1080);
+    // 100 × 20 asked for near the bottom-right corner: 4 pixels taller, then moved in.
+    EXPECT_EQ(hintGeometry(QRect(1900, 1070, 100, 20), desktop), QRect(1920 - 100 - 5, 1080 - 24 - 32, 100, 24));
+    // Room enough: it stays where it was asked for.
+    EXPECT_EQ(hintGeometry(QRect(300, 400, 100, 20), desktop), QRect(300, 400, 100, 24));
+    // Just fits at the bottom (5 pixels of slack are allowed).
+    EXPECT_EQ(hintGeometry(QRect(300, 1080 + 5 - 24, 100, 20), desktop).top(), 1061);
+    EXPECT_EQ(hintGeometry(QRect(300, 1080 + 6 - 24, 100, 20), desktop).top(), 1080 - 24 - 32);
+    // Wider than the desktop: never left of it.
+    EXPECT_EQ(hintGeometry(QRect(50, 10, 3000, 20), desktop).left(), 0);
+    // A desktop that starts left of the primary screen.
+    EXPECT_EQ(hintGeometry(QRect(-1000, 10, 100, 20), QRect(-1280, 0, 3200, 1080)).left(), -1000);
+    EXPECT_EQ(hintGeometry(QRect(1900, 10, 100, 20), QRect(-1280, 0, 3200, 1080)).left(), 1920 - 100 - 5);
+}
+
+TEST(PanelOutput, OptionItemsAreTickedFromTheSettings)
+{
+    TProgramSettings settings;
+    settings.UseEffects = true;
+    settings.UseDropShadow = settings.UseTornEdge = settings.UseWatermark = false;
+    EXPECT_FALSE(OutputDestinations::edgeOptionTicked(settings));
+    settings.UseWatermark = true;
+    EXPECT_TRUE(OutputDestinations::edgeOptionTicked(settings));
+    settings.UseEffects = false;
+    EXPECT_FALSE(OutputDestinations::edgeOptionTicked(settings));
+    EXPECT_EQ(OutputDestinations::outputButtonHint(1), QStringLiteral("输出 -> 到剪贴板"));
+    EXPECT_EQ(OutputDestinations::outputButtonHint(4), QStringLiteral("输出 -> 到打印机"));
+    EXPECT_EQ(OutputDestinations::outputButtonHint(7), QStringLiteral("输出 -> 到打印机"));
+}
+
+TEST(PanelSkins, FourDistinctLooksAndTheEditorsOwn)
+{
+    QStringList sheets;
+    for (int skin = 1; skin <= 4; ++skin)
+        sheets << panelStyleSheet(skin);
+    sheets << editorStyleSheet();
+    sheets.removeDuplicates();
+    EXPECT_EQ(sheets.size(), 5);
+    EXPECT_EQ(panelStyleSheet(0), panelStyleSheet(4));
+    EXPECT_EQ(skinThemeName(7), QStringLiteral("OfficeC"));
+    EXPECT_EQ(skinCaption(2), QStringLiteral("蓝色"));
+}
+
+TEST(PanelCursors, EveryNumberHasItsCursorExceptTheMissingSpot)
+{
+    LoadCustomCursors();
+    for (const CustomCursorEntry &entry : customCursorEntries()) {
+        const bool expected = entry.number != CursorTable::Spot;
+        EXPECT_EQ(CursorTable::has(entry.number), expected) << entry.number;
+        if (expected) {
+            const QPixmap picture = CursorTable::cursor(entry.number).pixmap();
+            EXPECT_EQ(picture.size(), QSize(32, 32)) << entry.number;
+        }
+    }
+    EXPECT_EQ(CursorTable::cursor(CursorTable::Spot).shape(), Qt::ArrowCursor);
+    EXPECT_EQ(CursorTable::cursor(CursorTable::Pen).hotSpot(), QPoint(1, 30));
+}
+
+TEST_F(PanelTest, ControlsOfTheToolbarRowAndTheirStates)
+{
+    TMainPanel panel(startup(), services());
+    EXPECT_EQ(panel.commandButton(5)->geometry(), QRect(94, 26, 23, 22));
+    EXPECT_FALSE(panel.commandButton(7)->isVisible());
+    EXPECT_FALSE(panel.commandButton(8)->isVisible());
+    EXPECT_TRUE(panel.Menus().MagnifierMenu->isVisible());
+    // Modes whose overlays are not there yet stay disabled; the two direct captures work.
+    for (int slot = 1; slot <= 8; ++slot) {
+        const bool direct = slot == 1 || slot == 5;
+        EXPECT_EQ(panel.commandButton(slot)->isEnabled(), direct) << slot;
+        EXPECT_EQ(panel.Menus().trayItem(slot)->isEnabled(), direct) << slot;
+    }
+    EXPECT_FALSE(panel.Menus().SettingsMenu->isEnabled());
+    EXPECT_FALSE(panel.Menus().OpenFileMenu->isEnabled());
+    // Wiring a mode is all it takes to offer it.
+    panel.Controller().wireMode(3, {.create = [](QPoint) { return std::unique_ptr<CaptureOverlay>(); }});
+    EXPECT_TRUE(panel.commandButton(3)->isEnabled());
+    EXPECT_TRUE(panel.Menus().trayItem(3)->isEnabled());
+    panel.wireSettingsDialog([](bool) { return std::unique_ptr<QDialog>(); });
+    EXPECT_TRUE(panel.Menus().SettingsMenu->isEnabled());
+    EXPECT_TRUE(panel.Menus().Settings1->isEnabled());
+}
+
+TEST_F(PanelTest, MagnifierButtonReplacesItsSettingsMenuItem)
+{
+    TProgramSettings settings;
+    settings.IncludeMagnifier = true;
+    store(settings);
+    TMainPanel panel(startup(), services());
+    EXPECT_EQ(panel.width(), 236);
+    EXPECT_TRUE(panel.commandButton(7)->isVisible());
+    EXPECT_EQ(panel.commandButton(7)->geometry(), QRect(140, 26, 23, 22));
+    EXPECT_FALSE(panel.Menus().MagnifierMenu->isVisible());
+    EXPECT_TRUE(panel.Menus().PickColorMenu->isVisible());
+}
+
+TEST_F(PanelTest, CloseButtonOnlyMinimisesWithTheBalloonShownOnce)
+{
+    TProgramSettings settings;
+    settings.CloseButtonOnly = true;
+    store(settings);
+    int balloons = 0;
+    {
+        TMainPanel panel(startup(), services());
+        panel.showBalloon = [&](const QString &title, const QString &text, int ms) {
+            ++balloons;
+            EXPECT_EQ(title, QStringLiteral("Quorbel Capture 已最小化。"));
+            EXPECT_TRUE(text.contains(QStringLiteral("选择 \"退出\"。")));
+            EXPECT_EQ(ms, 15000);
+        };
+        EXPECT_FALSE(panel.minimizeButton()->isVisible());
+        EXPECT_EQ(panel.closeButton()->toolTip(), QStringLiteral("最小化"));
+        ASSERT_TRUE(panel.isVisible());
+        panel.closeButton()->click();
+        EXPECT_FALSE(panel.isVisible());
+        EXPECT_EQ(balloons, 1);
+        panel.CoolTrayIcon1Click();
+        EXPECT_TRUE(panel.isVisible());
+        panel.closeButton()->click();
+        EXPECT_FALSE(panel.isVisible());
+        EXPECT_EQ(balloons, 1);
+    }
+    // The flag is saved, so a later run shows no balloon either.
+    EXPECT_TRUE(storedSettings().ShowMinizeTip);
+    TMainPanel again(startup(), services());
+    again.showBalloon = [&](const QString &, const QString &, int) { ++balloons; };
+    again.closeButton()->click();
+    EXPECT_EQ(balloons, 1);
+}
+
+TEST_F(PanelTest, WithoutCloseButtonOnlyTheCloseButtonSaysExit)
+{
+    TMainPanel panel(startup(), services());
+    EXPECT_TRUE(panel.minimizeButton()->isVisible());
+    EXPECT_EQ(panel.minimizeButton()->toolTip(), QStringLiteral("最小化"));
+    EXPECT_EQ(panel.closeButton()->toolTip(), QStringLiteral("退出"));
+}
+
+TEST_F(PanelTest, DestinationMenusFollowTheChoiceAndSaveIt)
+{
+    TMainPanel panel(startup(), services());
+    panel.ToClipboardMenuClick();
+    EXPECT_EQ(panel.Settings().CaptureDestination, 1);
+    EXPECT_EQ(panel.outputButton()->toolTip(), QStringLiteral("输出 -> 到剪贴板"));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(panel.Menus().destinationMenu[std::size_t(i)]->isChecked(), i == 1) << i;
+        EXPECT_EQ(panel.Menus().destinationPopup[std::size_t(i)]->isChecked(), i == 1) << i;
+    }
+    EXPECT_EQ(storedSettings().CaptureDestination, 1);
+    // The tray twin does the same.
+    panel.Menus().destinationPopup[4]->trigger();
+    EXPECT_EQ(panel.Settings().CaptureDestination, 4);
+    EXPECT_TRUE(panel.Menus().destinationMenu[4]->isChecked());
+    EXPECT_EQ(storedSettings().CaptureDestination, 4);
+}
+
+TEST_F(PanelTest, AutomaticSaveNeedsAValidFolder)
+{
+    TMainPanel panel(startup(), services());
+    QStringList messages;
+    panel.informationMessage = [&](QWidget *, const QString &text) { messages << text; };
+    panel.ToClipboardMenuClick();
+
+    panel.ToAutoSaveMenuClick();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("用于“自动保存”的输出文件夹未指定或无效。")));
+    EXPECT_EQ(panel.Settings().CaptureDestination, 1);
+    EXPECT_TRUE(panel.Menus().destinationMenu[1]->isChecked());
+
+    // The settings dialog (once it exists) can give a folder; then the choice goes through.
+    QDir().mkpath(path(QStringLiteral("shots")));
+    panel.wireSettingsDialog([&](bool focusOutputFolder) {
+        EXPECT_TRUE(focusOutputFolder);
+        panel.Settings().AutoOutputFolder = path(QStringLiteral("shots/"));
+        return std::unique_ptr<QDialog>();
+    });
+    panel.ToAutoSaveMenuClick();
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(panel.Settings().CaptureDestination, 3);
+    EXPECT_EQ(panel.outputButton()->toolTip(), QStringLiteral("输出 -> 到文件 (自动保存)"));
+
+    // A folder removed later sends captures to the editor at the next synchronisation.
+    QDir(path(QStringLiteral("shots"))).removeRecursively();
+    panel.SyncDestinationMenus();
+    EXPECT_EQ(panel.Settings().CaptureDestination, 0);
+    EXPECT_TRUE(panel.Menus().destinationMenu[0]->isChecked());
+}
+
+TEST_F(PanelTest, OptionItemsAreTickedWhenTheMenusOpen)
+{
+    TMainPanel panel(startup(), services());
+    panel.Settings().UseCaption = true;
+    panel.Settings().DisplayMouseCursor = false;
+    panel.OutputListPopup();
+    EXPECT_TRUE(panel.Menus().CaptionMenu->isChecked());
+    EXPECT_FALSE(panel.Menus().IncludeMouseMenu->isChecked());
+    panel.Menus().IncludeMousePopup->trigger();
+    EXPECT_TRUE(panel.Settings().DisplayMouseCursor);
+    panel.TrayMenuPopup();
+    EXPECT_TRUE(panel.Menus().IncludeMousePopup->isChecked());
+    EXPECT_TRUE(panel.Menus().IncludeMouseMenu->isChecked());
+    EXPECT_TRUE(panel.Menus().CaptionPopup->isChecked());
+}
+
+TEST_F(PanelTest, TrayMenuWhileBusyOffersOnlyWhatCannotDisturbACapture)
+{
+    TMainPanel panel(startup(), services());
+    panel.TrayMenuPopup();
+    EXPECT_TRUE(panel.Menus().MinimizeMenu->isVisible());
+    EXPECT_EQ(panel.Menus().MinimizeMenu->text(), QStringLiteral("最小化"));
+    panel.hide();
+    panel.TrayMenuPopup();
+    EXPECT_EQ(panel.Menus().MinimizeMenu->text(), QStringLiteral("恢复"));
+
+    panel.State().busy = true;
+    panel.TrayMenuPopup();
+    EXPECT_FALSE(panel.Menus().MinimizeMenu->isVisible());
+    for (int slot = 1; slot <= 8; ++slot)
+        EXPECT_FALSE(panel.Menus().trayItem(slot)->isEnabled()) << slot;
+    EXPECT_FALSE(panel.Menus().TrayOutput->menuAction()->isEnabled());
+    EXPECT_TRUE(panel.Menus().Exit1->isEnabled());
+    EXPECT_TRUE(panel.Menus().About1->isEnabled());
+
+    panel.State().busy = false;
+    panel.TrayMenuPopup();
+    EXPECT_TRUE(panel.Menus().trayItem(5)->isEnabled());
+    EXPECT_TRUE(panel.Menus().TrayOutput->menuAction()->isEnabled());
+}
+
+TEST_F(PanelTest, SkinMenuSwitchesTheLookAndSavesIt)
+{
+    TMainPanel panel(startup(), services());
+    panel.Menus().skinItems[0]->trigger();
+    EXPECT_EQ(panel.Settings().SkinNO, 1);
+    EXPECT_EQ(panel.styleSheet(), panelStyleSheet(1));
+    EXPECT_TRUE(panel.Menus().skinItems[0]->isChecked());
+    EXPECT_FALSE(panel.Menus().skinItems[1]->isChecked());
+    EXPECT_EQ(storedSettings().SkinNO, 1);
+    // "蓝色" is offered: this is never a legacy system.
+    EXPECT_TRUE(panel.Menus().skinItems[1]->isVisible());
+}
+
+TEST_F(PanelTest, HotkeyHintsAndTrayShortcutsShowTheRegisteredKeys)
+{
+    TProgramSettings settings;
+    settings.HotkeyCtrl7 = 3; // Ctrl+Alt
+    settings.HotkeyCode7 = 'M';
+    store(settings);
+    TMainPanel panel(startup(), services());
+    EXPECT_EQ(panel.commandButton(5)->toolTip(),
+              QStringLiteral("捕捉全屏幕 <") + HotkeyText(0, 44) + QLatin1Char('>'));
+    EXPECT_EQ(panel.Menus().trayItem(7)->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
+    EXPECT_EQ(panel.Menus().trayItem(8)->shortcut(), QKeySequence());
+    EXPECT_EQ(panel.commandButton(8)->toolTip(), QStringLiteral("屏幕取色器"));
+    EXPECT_TRUE(hotkeys.isRegistered(44, 0));
+}
+
+TEST_F(PanelTest, HotkeysHeldElsewhereAreReportedAtStartUp)
+{
+    hotkeys.holdElsewhere(44, 0);
+    hotkeys.holdElsewhere(44, 4);
+    QString report;
+    onNextModal(closeMessageBox(report));
+    TMainPanel panel(startup(), services());
+    EXPECT_TRUE(report.startsWith(QStringLiteral("无法注册下面的快捷键，它已经被其他程序使用!")));
+    EXPECT_TRUE(report.contains(QStringLiteral("-->  \"捕捉全屏幕\"")));
+    EXPECT_TRUE(report.contains(QStringLiteral("-->  \"捕捉活动窗口\"")));
+    // The refused slots show no key and no shortcut; the others still work.
+    EXPECT_EQ(panel.commandButton(5)->toolTip(), QStringLiteral("捕捉全屏幕"));
+    EXPECT_EQ(panel.Menus().trayItem(1)->shortcut(), QKeySequence());
+    EXPECT_TRUE(panel.commandButton(3)->toolTip().endsWith(QLatin1Char('>')));
+}
+
+TEST_F(PanelTest, ShownPanelTrimsTheWorkingSetNowAndTwoSecondsLater)
+{
+    TMainPanel panel(startup(true), services());
+    QTest::qWait(100);
+    int trims = 0;
+    QObject::connect(&panel, &TMainPanel::workingSetTrimmed, [&] { ++trims; });
+    panel.ShowPanel();
+    EXPECT_EQ(trims, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return trims == 2; }, 4000));
+    // No trim in the middle of a capture.
+    panel.ScheduleWorkingSetTrim();
+    panel.State().busy = true;
+    QTest::qWait(2300);
+    EXPECT_EQ(trims, 3);
+}
+
+TEST_F(PanelTest, HintsOfThePanelUseTheFlatHintWindow)
+{
+    TMainPanel panel(startup(), services());
+    QToolButton *button = panel.commandButton(1);
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(button, &help);
+    ASSERT_NE(panel.Hints().hintWindow(), nullptr);
+    EXPECT_TRUE(panel.Hints().hintWindow()->isVisible());
+    EXPECT_EQ(panel.Hints().hintWindow()->text(), button->toolTip());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    EXPECT_FALSE(panel.Hints().hintWindow()->isVisible());
 }
 
 } // namespace

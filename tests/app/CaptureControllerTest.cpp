@@ -1,0 +1,343 @@
+#include "app/CaptureController.h"
+#include "app/EditorFactory.h"
+#include "app/settings/TProgramSettings.h"
+#include "capture/CaptureOverlay.h"
+#include "common/PanelState.h"
+#include "editor/TMainWin.h"
+#include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakeSoundService.h"
+#include "support/TestSupport.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Sound = FakeSoundService::Sound;
+
+// An overlay that closes by itself right after it is shown, as a user who pressed Esc.
+class ClosingOverlay : public CaptureOverlay {
+public:
+    ClosingOverlay(DesktopServices &desktop, PanelState &state) : CaptureOverlay(desktop, state, Arming::Immediately)
+    {
+        setAttribute(Qt::WA_DontShowOnScreen);
+    }
+    int exec() override
+    {
+        QTimer::singleShot(0, this, [this] { reject(); });
+        return CaptureOverlay::exec();
+    }
+};
+
+class ControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings.DelayBeforeCapture = 0;
+        settings.AudioNotification = true;
+        settings.UseScreenDPI = false;
+        settings.DPI = 150;
+        settings.CaptureDestination = 1;
+        screen = TestSupport::patternPicture(1920, 1080);
+        desktop.setScreen(screen, QPoint(0, 0));
+        desktop.setPointer(QPoint(500, 500));
+        panel.setAttribute(Qt::WA_DontShowOnScreen);
+        panel.resize(213, 52);
+        panel.show();
+
+        CaptureHost host;
+        host.panel = &panel;
+        host.showPanel = [this] { ++panelShows; panel.show(); };
+        host.loadCustomCursors = [this] { ++cursorLoads; };
+        host.scheduleWorkingSetTrim = [this] { ++trims; };
+        host.applySkin = [] {};
+        host.switchToEditorDestination = [this] {
+            ++switchedToEditor;
+            settings.CaptureDestination = 0;
+        };
+        controller = std::make_unique<CaptureController>(desktop.services(), sound, settings, state, editors, host);
+        controller->sleep = [this](int ms) { sleeps.push_back(ms); };
+        controller->claimForeground = [this] { ++claims; };
+        controller->showEditorModal = [this](TMainWin &editor) {
+            shownInEditor = editor.document().picture();
+            EXPECT_TRUE(state.busy);
+            EXPECT_FALSE(panel.isVisible());
+            if (duringEditor)
+                duringEditor(editor);
+        };
+        controller->showRefusal = [this](QWidget *, const QString &text) {
+            ++refusals;
+            EXPECT_EQ(text, CaptureController::refusalMessage());
+            if (duringRefusal)
+                duringRefusal();
+        };
+    }
+
+    QImage clipboardImage() const { return QGuiApplication::clipboard()->image(); }
+
+    TProgramSettings settings;
+    PanelState state;
+    FakeDesktop desktop;
+    FakeSoundService sound{true};
+    EditorFactory editors{settings, state, [] { return QRect(0, 0, 1920, 1080); }};
+    QWidget panel;
+    Picture screen;
+    std::unique_ptr<CaptureController> controller;
+
+    std::vector<int> sleeps;
+    int claims = 0, panelShows = 0, cursorLoads = 0, trims = 0, switchedToEditor = 0, refusals = 0;
+    Picture shownInEditor;
+    std::function<void(TMainWin &)> duringEditor;
+    std::function<void()> duringRefusal;
+};
+
+TEST_F(ControllerTest, FullScreenToTheClipboardKeepsTheForegroundWhereItWas)
+{
+    const WindowId other = desktop.addWindow(QRect(100, 100, 400, 300));
+    desktop.setForeground(other);
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+
+    controller->runCommand(5);
+
+    const QImage image = clipboardImage();
+    ASSERT_EQ(image.size(), QSize(1920, 1080));
+    EXPECT_TRUE(TestSupport::picturesMatch(screen, Picture(image)));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    // No synthetic click for the clipboard; the other program is asked back to the front.
+    EXPECT_EQ(claims, 0);
+    EXPECT_EQ(state.previousForeground, other.value);
+    EXPECT_EQ(desktop.activationRequests(), 1);
+    // Idle again, with the panel back.
+    EXPECT_FALSE(state.busy);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(controller->CaptureEditor(), nullptr);
+    EXPECT_TRUE(state.directCapture);
+    EXPECT_EQ(sound.played(), (std::vector<Sound>{{Sound::Kind::Click, 0, 0}}));
+    EXPECT_GE(cursorLoads, 1);
+    EXPECT_GE(trims, 1);
+}
+
+TEST_F(ControllerTest, FullScreenTakesOnlyTheMonitorUnderThePointer)
+{
+    desktop.setMonitors({QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)});
+    desktop.setPointer(QPoint(2500, 40));
+    controller->runCommand(5);
+    EXPECT_EQ(clipboardImage().size(), QSize(1280, 1024));
+}
+
+TEST_F(ControllerTest, EditorDestinationClaimsTheForegroundAndShowsTheCapture)
+{
+    settings.CaptureDestination = 0;
+    controller->runCommand(5);
+    EXPECT_EQ(claims, 1);
+    ASSERT_EQ(shownInEditor.size(), QSize(1920, 1080));
+    EXPECT_FALSE(shownInEditor.hasAlpha());
+    EXPECT_EQ(shownInEditor.dpiX(), 150);
+    EXPECT_EQ(shownInEditor.dpiY(), 150);
+    EXPECT_EQ(controller->CaptureEditor(), nullptr);
+    EXPECT_FALSE(state.busy);
+}
+
+TEST_F(ControllerTest, ActiveWindowIsCutOutOrTheMonitorWithoutOne)
+{
+    settings.CaptureDestination = 0;
+    const WindowId window = desktop.addWindow(QRect(100, 120, 400, 300));
+    desktop.setForeground(window);
+    controller->runCommand(1);
+    ASSERT_EQ(shownInEditor.size(), QSize(400, 300));
+    EXPECT_TRUE(TestSupport::picturesMatch(screen.copy(QRect(100, 120, 400, 300)), [&] {
+        Picture expected = shownInEditor;
+        expected.setDpi(screen.dpiX(), screen.dpiY());
+        return expected;
+    }()));
+    EXPECT_TRUE(state.lastOutlineValid);
+
+    // Only the desktop in front: the monitor under the pointer.
+    desktop.setForeground(WindowId());
+    controller->runCommand(1);
+    EXPECT_EQ(shownInEditor.size(), QSize(1920, 1080));
+}
+
+TEST_F(ControllerTest, DelayCountsDownWithBeepsOnlyWhenLongerThanOneSecond)
+{
+    const struct {
+        int delay;
+        bool audio;
+        std::vector<Sound> heard;
+    } cases[] = {
+        {0, true, {{Sound::Kind::Click, 0, 0}}},
+        {1, true, {{Sound::Kind::Click, 0, 0}}},
+        {3, true,
+         {{Sound::Kind::Beep, 1000, 200}, {Sound::Kind::Beep, 1000, 200}, {Sound::Kind::Beep, 1500, 200},
+          {Sound::Kind::Click, 0, 0}}},
+        {3, false, {}},
+    };
+    for (const auto &c : cases) {
+        settings.DelayBeforeCapture = c.delay;
+        settings.AudioNotification = c.audio;
+        sound.clear();
+        sleeps.clear();
+        controller->runCommand(5);
+        EXPECT_EQ(sound.played(), c.heard) << c.delay;
+        int waited = 0;
+        for (int ms : sleeps)
+            waited += ms;
+        // The panel's own pause (50 + 200 ms) and the delay itself.
+        const int delayMs = c.delay <= 0 ? 0 : (c.delay > 1 && c.audio ? c.delay * 800 + 100 : c.delay * 1000);
+        EXPECT_EQ(waited, 250 + delayMs) << c.delay;
+    }
+}
+
+TEST_F(ControllerTest, HotkeyWhileTheEditorShowsACaptureIsRefusedOnce)
+{
+    settings.CaptureDestination = 0;
+    int editorsShown = 0;
+    duringEditor = [&](TMainWin &) {
+        ++editorsShown;
+        controller->hotkeyPressed(5);
+        QTest::qWait(100);
+        EXPECT_EQ(refusals, 1);
+        // A second press after the message closed refuses again.
+        controller->hotkeyPressed(3);
+        QTest::qWait(100);
+        EXPECT_EQ(refusals, 2);
+    };
+    // Presses while the message is up stack nothing.
+    duringRefusal = [&] {
+        EXPECT_TRUE(controller->RefusalShown());
+        controller->hotkeyPressed(5);
+        QTest::qWait(80);
+        controller->hotkeyPressed(5);
+        QTest::qWait(80);
+    };
+    controller->runCommand(5);
+    EXPECT_EQ(editorsShown, 1);
+    EXPECT_EQ(refusals, 2);
+    EXPECT_FALSE(controller->RefusalShown());
+}
+
+TEST_F(ControllerTest, HotkeyWhileADialogIsOpenIsDropped)
+{
+    state.busy = true; // a panel dialog is open
+    controller->hotkeyPressed(5);
+    QTest::qWait(100);
+    EXPECT_EQ(refusals, 0);
+    EXPECT_TRUE(sound.played().empty());
+    EXPECT_TRUE(state.busy);
+}
+
+TEST_F(ControllerTest, HotkeyRunsItsCommandFromTheTimer)
+{
+    bool delivered = false;
+    QObject::connect(controller.get(), &CaptureController::deliveredToClipboard, [&] { delivered = true; });
+    controller->hotkeyPressed(5);
+    EXPECT_EQ(controller->PendingHotkeySlot(), 5);
+    EXPECT_FALSE(delivered);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delivered; }, 2000));
+    // Slots whose mode is not there do nothing.
+    sound.clear();
+    controller->hotkeyPressed(3);
+    QTest::qWait(100);
+    EXPECT_TRUE(sound.played().empty());
+    EXPECT_FALSE(state.busy);
+}
+
+TEST_F(ControllerTest, CancelledRectangleLeavesAHiddenPanelHiddenAndTheProgramIdle)
+{
+    controller->wireMode(3, {.create = [this](QPoint) { return std::make_unique<ClosingOverlay>(controller->desktopServices(), state); },
+                             .takePicture = [](CaptureOverlay &) { return std::optional<Picture>(); }});
+    panel.hide();
+    controller->runCommand(3);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_EQ(panelShows, 0);
+    EXPECT_FALSE(state.busy);
+    EXPECT_FALSE(state.lastOutlineValid);
+    EXPECT_TRUE(sound.played().empty());
+    EXPECT_GE(cursorLoads, 1);
+}
+
+TEST_F(ControllerTest, OverlayResultIsDeliveredAsA24BitCaptureAtTheCaptureResolution)
+{
+    QPoint pointerGiven;
+    Picture result(300, 200, true, qRgba(10, 20, 30, 128));
+    controller->wireMode(2, {.create = [&](QPoint pointer) {
+                                 pointerGiven = pointer;
+                                 return std::make_unique<ClosingOverlay>(controller->desktopServices(), state);
+                             },
+                             .takePicture = [&](CaptureOverlay &overlay) {
+                                 EXPECT_EQ(overlay.frozenDesktop().size(), QSize(1920, 1080));
+                                 return std::optional<Picture>(result);
+                             }});
+    settings.CaptureDestination = 0;
+    controller->runCommand(2);
+    EXPECT_EQ(pointerGiven, QPoint(500, 500));
+    ASSERT_EQ(shownInEditor.size(), QSize(300, 200));
+    EXPECT_FALSE(shownInEditor.hasAlpha());
+    EXPECT_EQ(shownInEditor.dpiX(), 150);
+    EXPECT_FALSE(state.directCapture);
+    // An overlay's capture has its own window, so no synthetic click is needed.
+    EXPECT_EQ(claims, 0);
+    EXPECT_EQ(sound.played(), (std::vector<Sound>{{Sound::Kind::Click, 0, 0}}));
+}
+
+TEST_F(ControllerTest, AFailingModeStillEndsIdleWithThePanelBack)
+{
+    controller->wireMode(4, {.create = [](QPoint) -> std::unique_ptr<CaptureOverlay> {
+                                 throw std::runtime_error("overlay failed");
+                             }});
+    controller->runCommand(4);
+    EXPECT_FALSE(state.busy);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(controller->CaptureEditor(), nullptr);
+}
+
+TEST_F(ControllerTest, AutomaticSaveWithoutItsFolderGoesToTheEditor)
+{
+    settings.CaptureDestination = 3;
+    settings.AutoOutputFolder.clear();
+    int saves = 0;
+    controller->saveFromPanel = [&](TMainWin &) {
+        ++saves;
+        return true;
+    };
+    controller->runCommand(5);
+    EXPECT_EQ(switchedToEditor, 1);
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(shownInEditor.size(), QSize(1920, 1080));
+}
+
+TEST_F(ControllerTest, FileDestinationsRunTheSaveRoutineAndTheOpenedFolderKeepsTheFocus)
+{
+    const WindowId other = desktop.addWindow(QRect(100, 100, 400, 300));
+    desktop.setForeground(other);
+    settings.CaptureDestination = 2;
+    int saves = 0;
+    controller->saveFromPanel = [&](TMainWin &editor) {
+        ++saves;
+        EXPECT_EQ(editor.document().picture().size(), QSize(1920, 1080));
+        state.outputFolderOpened = true;
+        return true;
+    };
+    controller->runCommand(5);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(claims, 1);
+    // The opened folder stays in front.
+    EXPECT_EQ(desktop.activationRequests(), 0);
+
+    int prints = 0;
+    controller->printFromPanel = [&](TMainWin &) {
+        ++prints;
+        return true;
+    };
+    settings.CaptureDestination = 4;
+    controller->runCommand(5);
+    EXPECT_EQ(prints, 1);
+    EXPECT_EQ(desktop.activationRequests(), 1);
+}
+
+} // namespace

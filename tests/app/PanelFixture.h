@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/TMainPanel.h"
+#include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakeHotkeyService.h"
+#include "platform/fake/FakeSoundService.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Hands the next modal window that opens to `handle`, from the event loop that runs it; gives up
+// after `timeoutMs`, so a box that never opens fails the test instead of hanging it.
+inline void onNextModal(std::function<void(QWidget *)> handle, int timeoutMs = 10000)
+{
+    auto *timer = new QTimer;
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, handle, timeoutMs] {
+        QWidget *modal = QApplication::activeModalWidget();
+        const bool found = modal && modal->isVisible();
+        if (!found && clock->elapsed() < timeoutMs)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        if (found)
+            handle(modal);
+    });
+    timer->start();
+}
+
+// The text of a message box, closing it.
+inline std::function<void(QWidget *)> closeMessageBox(QString &text)
+{
+    return [&text](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            text = box->text();
+        modal->close();
+    };
+}
+
+// A panel on the in-memory desktop, with its own settings and program folders.
+class PanelFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        QDir(m_root.path()).mkpath(QStringLiteral("program"));
+        QDir(m_root.path()).mkpath(QStringLiteral("config"));
+    }
+    PanelStartup startup(bool silent = false) const
+    {
+        return {m_root.path() + QStringLiteral("/program"), m_root.path() + QStringLiteral("/config"), silent};
+    }
+    PanelServices services() { return {desktop.services(), hotkeys, sound}; }
+    QString settingsFolder() const { return m_root.path() + QStringLiteral("/config/Quorbel/QBC/"); }
+    TProgramSettings storedSettings() const
+    {
+        return LoadSettings(settingsFolder(), m_root.path() + QStringLiteral("/program"));
+    }
+    void store(const TProgramSettings &settings) const
+    {
+        QDir().mkpath(settingsFolder());
+        ASSERT_TRUE(::SaveSettings(settings, settingsFolder()));
+    }
+    QString path(const QString &relative) const { return m_root.path() + QLatin1Char('/') + relative; }
+
+    QTemporaryDir m_root;
+    FakeDesktop desktop;
+    FakeHotkeyService hotkeys;
+    FakeSoundService sound{false};
+};
