@@ -148,7 +148,9 @@ std::unique_ptr<TMainWin> CaptureController::newCaptureEditor()
 {
     auto editor = m_editors.create();
     if (m_settings.UseCaption)
-        AskCaptionText(m_state, m_settings, true, false, m_host.panel);
+        AskCaptionText(m_state, m_settings, true, false, m_host.panel, [this](QWidget *dialog) {
+            ForceForeground(m_desktop.windows, WindowId::fromWId(dialog->winId()));
+        });
     return editor;
 }
 

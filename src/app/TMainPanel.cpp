@@ -301,6 +301,8 @@ void TMainPanel::FormCreate(const PanelStartup &startup)
     m_state.lastOutlineValid = false;
 
     setWindowTitle(AppInfo::displayName());
+    // Coming back after a capture, the panel leaves the focus with the program the user works in.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setWindowIcon(PanelIcons::icon(PanelIcons::Glyph::Program));
 

@@ -1,0 +1,296 @@
+// Runs the real program on a private X display with a window manager and a tray, and drives it
+// as a user would: global hotkeys and mouse clicks through XTest, another program's window in
+// front, the clipboard and the automatic-save folder read back afterwards.
+#include "OtherXClient.h"
+#include "XClientProcess.h"
+#include "app/settings/TProgramSettings.h"
+#include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11Input.h"
+
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr xcb_keysym_t KeyDown = 0xff54, KeyReturn = 0xff0d;
+
+QString runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(10000))
+        return {};
+    return QString::fromLocal8Bit(tool.readAllStandardOutput());
+}
+
+// One window of the program (every window of ours carries the panel's class).
+struct OurWindow {
+    QString id;
+    QRect bounds; // root coordinates
+    bool viewable = false;
+};
+
+std::vector<OurWindow> ourWindows()
+{
+    std::vector<OurWindow> windows;
+    const QString tree = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    static const QRegularExpression line(QStringLiteral(
+        R"((0x[0-9a-f]+) .*\(".*" "QuorbelScreenCapturePanel"\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))"));
+    for (const QString &text : tree.split(QLatin1Char('\n'))) {
+        const auto match = line.match(text);
+        if (!match.hasMatch())
+            continue;
+        OurWindow window;
+        window.id = match.captured(1);
+        window.bounds = QRect(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(2).toInt(),
+                              match.captured(3).toInt());
+        window.viewable = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window.id})
+                              .contains(QStringLiteral("IsViewable"));
+        windows.push_back(window);
+    }
+    return windows;
+}
+
+bool panelViewable()
+{
+    for (const OurWindow &window : ourWindows())
+        if (window.viewable && window.bounds.size() == QSize(213, 52))
+            return true;
+    return false;
+}
+
+// The program's tray icon, embedded in the tray.
+std::optional<QRect> trayIcon()
+{
+    for (const OurWindow &window : ourWindows())
+        if (window.viewable && window.bounds.width() <= 48 && window.bounds.height() <= 48 && window.bounds.top() < 60)
+            return window.bounds;
+    return std::nullopt;
+}
+
+// A window of ours that is neither the panel nor the tray icon: a message box.
+bool messageBoxShown()
+{
+    for (const OurWindow &window : ourWindows())
+        if (window.viewable && window.bounds.width() > 100 && window.bounds.height() > 60)
+            return true;
+    return false;
+}
+
+quint32 activeWindow()
+{
+    const QString text = runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    static const QRegularExpression id(QStringLiteral("window id # (0x[0-9a-f]+)"));
+    const auto match = id.match(text);
+    return match.hasMatch() ? match.captured(1).toUInt(nullptr, 16) : 0;
+}
+
+template <typename Condition>
+bool waitFor(Condition condition, int timeoutMs = 15000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (condition())
+            return true;
+        QTest::qWait(50);
+    }
+    return condition();
+}
+
+class ProgramCapture : public ::testing::Test {
+protected:
+    // A window manager without key bindings of its own, and a tray.
+    static void SetUpTestSuite()
+    {
+        s_windowManager = new QProcess;
+        s_windowManager->start(QStringLiteral("openbox"),
+                               {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"),
+                                qEnvironmentVariable("QUORBEL_TEST_DATA") +
+                                    QStringLiteral("/app/openbox-without-print-keys.xml")});
+        waitFor([] {
+            return runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains(QStringLiteral("window id"));
+        });
+        s_tray = new QProcess;
+        s_tray->start(QStringLiteral("trayer"),
+                      {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                       QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
+                       QStringLiteral("120"), QStringLiteral("--height"), QStringLiteral("24")});
+        s_tray->waitForStarted();
+        QTest::qWait(800);
+    }
+    static void TearDownTestSuite()
+    {
+        for (QProcess *process : {s_tray, s_windowManager}) {
+            process->terminate();
+            if (!process->waitForFinished(5000))
+                process->kill();
+            delete process;
+        }
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        for (const char *folder : {"config/Quorbel/QBC", "run", "shots"})
+            ASSERT_TRUE(QDir(m_root.path()).mkpath(QString::fromLatin1(folder)));
+        QFile::setPermissions(m_root.path() + QStringLiteral("/run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.path() + QStringLiteral("/config"));
+        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.path() + QStringLiteral("/run"));
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_environment.remove(QStringLiteral("SESSION_MANAGER"));
+        m_environment.remove(QStringLiteral("QUORBEL_DESKTOP"));
+
+        m_settings.AudioNotification = false;
+        m_settings.DelayBeforeCapture = 0;
+        m_settings.AutoOutputFolder = shots();
+        m_settings.AutoOutputFormat = 3;
+        m_settings.FilenameTemplate = QStringLiteral("shot-###");
+        m_settings.AutoSerial = 7;
+        m_settings.ShowMinizeTip = true;
+    }
+
+    void TearDown() override
+    {
+        if (m_program && m_program->state() != QProcess::NotRunning) {
+            m_program->terminate();
+            if (!m_program->waitForFinished(10000))
+                m_program->kill();
+        }
+    }
+
+    QString shots() const { return m_root.path() + QStringLiteral("/shots/"); }
+
+    // Starts the program with the test's settings and waits until its panel shows.
+    void startProgram()
+    {
+        ASSERT_TRUE(SaveSettings(m_settings, m_root.path() + QStringLiteral("/config/Quorbel/QBC/")));
+        m_program = std::make_unique<QProcess>();
+        m_program->setProcessEnvironment(m_environment);
+        m_program->setProcessChannelMode(QProcess::ForwardedChannels);
+        m_program->start(QStringLiteral(QUORBEL_CAPTURE_EXE), {});
+        ASSERT_TRUE(m_program->waitForStarted());
+        ASSERT_TRUE(waitFor(panelViewable)) << "the panel did not show";
+    }
+
+    // Another program's window, in front.
+    WindowId otherProgramWindow(const QRect &bounds)
+    {
+        const WindowId window = m_client.window(bounds, qRgb(40, 160, 90));
+        m_client.sync();
+        EXPECT_TRUE(waitFor([&] { return activeWindow() == window.value; }, 5000)) << "the window did not get the focus";
+        return window;
+    }
+
+    void tap(int modifiers, xcb_keysym_t symbol)
+    {
+        m_keys.tap(modifiers, m_keys.keycode(symbol));
+        m_keys.sync();
+    }
+
+    static inline QProcess *s_windowManager = nullptr;
+    static inline QProcess *s_tray = nullptr;
+    QTemporaryDir m_root;
+    QProcessEnvironment m_environment;
+    TProgramSettings m_settings;
+    std::unique_ptr<QProcess> m_program;
+    OtherXClient m_keys;
+    XClientProcess m_client;
+};
+
+TEST_F(ProgramCapture, PrintScreenSavesTheMonitorUnderThePointerUnderTheTemplatesName)
+{
+    m_settings.CaptureDestination = 3;
+    startProgram();
+    const QString expected = shots() + QStringLiteral("shot-007.png");
+    tap(0, XSym::Print);
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(expected); })) << "no file " << expected.toStdString();
+    QImage saved;
+    ASSERT_TRUE(waitFor([&] { return saved.load(expected) && !saved.isNull(); }, 5000));
+    EXPECT_EQ(saved.size(), QSize(1920, 1080));
+    // The panel comes back after the capture.
+    EXPECT_TRUE(waitFor(panelViewable));
+}
+
+TEST_F(ProgramCapture, ShiftPrintScreenCopiesTheActiveWindowWithoutTakingTheFocus)
+{
+    m_settings.CaptureDestination = 1;
+    startProgram();
+    const WindowId window = otherProgramWindow(QRect(300, 200, 320, 240));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::qWait(200);
+    tap(OtherXClient::Shift, XSym::Print);
+    QImage copied;
+    ASSERT_TRUE(waitFor([&] {
+        copied = QGuiApplication::clipboard()->image();
+        return !copied.isNull();
+    })) << "nothing reached the clipboard";
+    // The window with its frame: at least the client area, and its colour in the middle.
+    EXPECT_GE(copied.width(), 320);
+    EXPECT_GE(copied.height(), 240);
+    EXPECT_LT(copied.width(), 360);
+    EXPECT_EQ(QColor(copied.pixel(copied.width() / 2, copied.height() / 2)), QColor(40, 160, 90));
+    EXPECT_EQ(activeWindow(), window.value) << "the capture took the focus";
+    EXPECT_TRUE(waitFor(panelViewable));
+}
+
+TEST_F(ProgramCapture, CombinationHeldByAnotherProgramIsReportedAndTheOthersWork)
+{
+    // Ctrl+Print Screen (the rectangle capture) belongs to someone else.
+    ASSERT_TRUE(m_keys.grab(m_keys.keycode(XSym::Print), XCB_MOD_MASK_CONTROL));
+    m_settings.CaptureDestination = 1;
+    ASSERT_TRUE(SaveSettings(m_settings, m_root.path() + QStringLiteral("/config/Quorbel/QBC/")));
+    m_program = std::make_unique<QProcess>();
+    m_program->setProcessEnvironment(m_environment);
+    m_program->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_program->start(QStringLiteral(QUORBEL_CAPTURE_EXE), {});
+    ASSERT_TRUE(waitFor(messageBoxShown)) << "no conflict report";
+    tap(0, KeyReturn);
+    EXPECT_TRUE(waitFor([] { return !messageBoxShown(); }));
+    ASSERT_TRUE(waitFor(panelViewable));
+    m_keys.ungrab(m_keys.keycode(XSym::Print), XCB_MOD_MASK_CONTROL);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::qWait(200);
+    tap(0, XSym::Print);
+    EXPECT_TRUE(waitFor([] { return QGuiApplication::clipboard()->image().size() == QSize(1920, 1080); }));
+}
+
+TEST_F(ProgramCapture, TrayMenuRunsACaptureAndThePanelComesBack)
+{
+    m_settings.CaptureDestination = 3;
+    startProgram();
+    std::optional<QRect> icon;
+    ASSERT_TRUE(waitFor([&] { return (icon = trayIcon()).has_value(); })) << "no tray icon";
+    auto desktop = X11Desktop::connect();
+    ASSERT_TRUE(desktop);
+    DesktopServices services = desktop->services();
+    ASSERT_TRUE(services.input.movePointer(icon->center()));
+    ASSERT_TRUE(services.input.click(MouseButton::Right));
+    services.input.sync();
+    QTest::qWait(600);
+    // "最小化", then "捕捉活动窗口".
+    tap(0, KeyDown);
+    tap(0, KeyDown);
+    tap(0, KeyReturn);
+    const QString expected = shots() + QStringLiteral("shot-007.png");
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(expected); })) << "the tray item made no capture";
+    EXPECT_TRUE(waitFor(panelViewable));
+}
+
+} // namespace
