@@ -39,6 +39,7 @@ CaptureController::CaptureController(DesktopServices desktop, SoundService &soun
         QMessageBox::information(editor, QStringLiteral("Quorbel Capture"), text);
     };
     showEditorModal = [this](TMainWin &editor) { ShowEditorModal(editor); };
+    saveFromPanel = [this](TMainWin &editor) { return m_editors.saveFromPanel(editor); };
     printFromPanel = [this](TMainWin &editor) { return m_editors.printFromPanel(editor); };
     claimForeground = [this] { ClaimForeground(); };
 

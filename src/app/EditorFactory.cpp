@@ -1,6 +1,7 @@
 #include "app/EditorFactory.h"
 
 #include "editor/EditorEffectCommands.h"
+#include "editor/EditorFileCommands.h"
 #include "editor/EditorPrint.h"
 #include "editor/TMainWin.h"
 
@@ -15,6 +16,15 @@ std::unique_ptr<TMainWin> EditorFactory::create()
     auto editor = std::make_unique<TMainWin>(m_settings, m_state, monitor);
     wireEditorPrint(*editor, m_settings, m_state, monitor);
     wireEditorEffects(*editor, m_settings, m_state);
+    EditorFileCommands &files = wireEditorFiles(*editor, m_settings, m_state, monitor);
+    files.loadCustomCursors = [this] {
+        if (loadCustomCursors)
+            loadCustomCursors();
+    };
+    files.openSettingsDialog = [this] {
+        if (openSettingsForOutputFolder)
+            openSettingsForOutputFolder();
+    };
     if (panelCommands)
         panelCommands(*editor);
     return editor;
@@ -23,4 +33,15 @@ std::unique_ptr<TMainWin> EditorFactory::create()
 bool EditorFactory::printFromPanel(TMainWin &editor)
 {
     return runEditorPrint(editor, m_settings, m_state, m_panelMonitor ? m_panelMonitor() : QRect(), true);
+}
+
+EditorFileCommands *EditorFactory::fileCommands(TMainWin &editor)
+{
+    return editor.findChild<EditorFileCommands *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+bool EditorFactory::saveFromPanel(TMainWin &editor)
+{
+    EditorFileCommands *files = fileCommands(editor);
+    return files && files->SaveAs(SaveSender::Panel);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class EditorFileCommands;
 class TMainWin;
 class TProgramSettings;
 struct PanelState;
@@ -20,12 +21,23 @@ public:
     // A new, hidden editor window.
     std::unique_ptr<TMainWin> create();
 
+    // Runs the file destinations on a capture editor: the save dialog (CaptureDestination 2) or
+    // the automatic save (3), with the panel as sender. True when a file was written.
+    bool saveFromPanel(TMainWin &editor);
+    // The open and save commands of an editor this factory made (for opening files into it).
+    static EditorFileCommands *fileCommands(TMainWin &editor);
+
     // Runs the printer destination on a capture editor: the print dialog as a window of its own.
     bool printFromPanel(TMainWin &editor);
 
     // Commands the capture panel itself answers (settings, help, about); wired into each new
     // editor after the others.
     std::function<void(TMainWin &editor)> panelCommands;
+    // The panel's LoadCustomCursors, after each save.
+    std::function<void()> loadCustomCursors;
+    // The automatic save found no output folder: the panel's settings dialog, with the
+    // output-folder field focused.
+    std::function<void()> openSettingsForOutputFolder;
 
 private:
     TProgramSettings &m_settings;

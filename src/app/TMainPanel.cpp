@@ -320,6 +320,8 @@ void TMainPanel::FormCreate(const PanelStartup &startup)
     m_hints = std::make_unique<HintManager>();
     m_editors = std::make_unique<EditorFactory>(m_settings, m_state, [this] { return panelMonitor(); });
     m_editors->panelCommands = [this](TMainWin &editor) { wireEditorCommands(editor); };
+    m_editors->loadCustomCursors = [this] { LoadCustomCursors(); };
+    m_editors->openSettingsForOutputFolder = [this] { SettingsMenuClick(true); };
     CaptureHost host;
     host.panel = this;
     host.showPanel = [this] { ShowPanel(); };

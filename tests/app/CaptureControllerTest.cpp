@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -338,6 +339,25 @@ TEST_F(ControllerTest, FileDestinationsRunTheSaveRoutineAndTheOpenedFolderKeepsT
     controller->runCommand(5);
     EXPECT_EQ(prints, 1);
     EXPECT_EQ(desktop.activationRequests(), 1);
+}
+
+TEST_F(ControllerTest, AutomaticSaveWritesTheTemplatesNameIntoTheFolder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    settings.CaptureDestination = 3;
+    settings.AutoOutputFolder = folder.path() + QLatin1Char('/');
+    settings.AutoOutputFormat = 3;
+    settings.AutoOutputOpen = false;
+    settings.FilenameTemplate = QStringLiteral("cap-##");
+    settings.AutoSerial = 4;
+    controller->runCommand(5);
+    const QImage saved(folder.path() + QStringLiteral("/cap-04.png"));
+    EXPECT_EQ(saved.size(), QSize(1920, 1080));
+    EXPECT_EQ(settings.AutoSerial, 5);
+    EXPECT_EQ(claims, 1);
+    EXPECT_FALSE(state.busy);
+    EXPECT_TRUE(panel.isVisible());
 }
 
 } // namespace
