@@ -95,8 +95,23 @@ protected:
         }
     }
 
+    // The window manager of these displays claims Print Screen for itself. These tests are about
+    // starting, so the program registers no hotkeys here and shows no conflict report.
+    static void clearHotkeys(TProgramSettings &settings)
+    {
+        for (int *code : {&settings.HotkeyCode1, &settings.HotkeyCode2, &settings.HotkeyCode3, &settings.HotkeyCode4,
+                          &settings.HotkeyCode5, &settings.HotkeyCode6, &settings.HotkeyCode7, &settings.HotkeyCode8})
+            *code = 0;
+    }
+
     QProcess *start(const QStringList &arguments = {})
     {
+        if (!QFileInfo::exists(settingsFile())) {
+            TProgramSettings settings;
+            clearHotkeys(settings);
+            QDir().mkpath(QFileInfo(settingsFile()).path());
+            EXPECT_TRUE(SaveSettings(settings, QFileInfo(settingsFile()).path()));
+        }
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(m_environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -161,6 +176,7 @@ TEST_F(ProgramStarts, SettingsWrittenAtLogoutAreReadAtTheNextStart)
     seeded.JPEGQuality = 61;
     seeded.AutoSerial = 1234;
     seeded.DelayBeforeCapture = 601;
+    clearHotkeys(seeded);
     QDir().mkpath(QFileInfo(settingsFile()).path());
     ASSERT_TRUE(SaveSettings(seeded, QFileInfo(settingsFile()).path()));
 
