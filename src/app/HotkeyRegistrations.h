@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HotkeyCodes.h"
+#include "app/settings/HotkeyCodes.h"
 
 #include <QKeySequence>
 #include <QString>

@@ -3,7 +3,7 @@
 
 #include "OtherXClient.h"
 
-#include "app/HotkeyCodes.h"
+#include "app/settings/HotkeyCodes.h"
 #include "app/HotkeyRegistrations.h"
 #include "app/settings/TProgramSettings.h"
 #include "platform/x11/X11HotkeyService.h"

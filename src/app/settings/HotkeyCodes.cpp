@@ -1,4 +1,4 @@
-#include "app/HotkeyCodes.h"
+#include "app/settings/HotkeyCodes.h"
 
 #include "app/settings/TProgramSettings.h"
 
