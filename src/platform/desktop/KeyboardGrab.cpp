@@ -1,0 +1,3 @@
+#include "platform/desktop/KeyboardGrab.h"
+
+KeyboardGrab::~KeyboardGrab() = default;
