@@ -49,7 +49,8 @@ HotkeyFieldChange HotkeyKeyDown(HotkeyBinding &pair, int virtualKey, int modifie
         pair.code = virtualKey;
         return HotkeyFieldChange::ShowKey;
     }
-    if (virtualKey == VirtualKey::Backspace || virtualKey == VirtualKey::Space || virtualKey == VirtualKey::Delete) {
+    if (virtualKey == VirtualKey::Backspace || virtualKey == VirtualKey::Space
+        || virtualKey == VirtualKey::Delete) {
         pair.code = 0;
         return HotkeyFieldChange::Clear;
     }

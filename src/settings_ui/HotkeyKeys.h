@@ -26,9 +26,9 @@ int HotkeyModifiers(Qt::KeyboardModifiers modifiers, int virtualKey);
 
 // What a key press does to the field.
 enum class HotkeyFieldChange {
-    None,    // only the modifiers were taken
+    None, // only the modifiers were taken
     ShowKey, // the pair has a new key: show it with the caret at the end
-    Clear,   // the pair has no key: show "(无)" selected
+    Clear, // the pair has no key: show "(无)" selected
 };
 
 // One key press in the hotkey field: the modifiers are always taken; Print Screen, digits,

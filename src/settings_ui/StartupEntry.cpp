@@ -80,7 +80,7 @@ AutostartFolders DefaultAutostartFolders()
 {
     const QString config = GetAppDataFolder();
     return {config.isEmpty() ? QString() : config + QStringLiteral("/autostart"),
-            QStringLiteral("/etc/xdg/autostart")};
+        QStringLiteral("/etc/xdg/autostart")};
 }
 
 QString StartupShortcutPath(const AutostartFolders &folders, StartupKind kind)
@@ -118,8 +118,9 @@ void RemoveStartupShortcut(const AutostartFolders &folders)
     if (!allUsers.isEmpty())
         QFile::remove(allUsers);
     if (entryActive(allUsers)) {
-        writeEntry(folders, QByteArrayLiteral("[Desktop Entry]\nType=Application\nName=Quorbel Capture\n"
-                                              "Hidden=true\n"));
+        writeEntry(folders,
+            QByteArrayLiteral("[Desktop Entry]\nType=Application\nName=Quorbel Capture\n"
+                              "Hidden=true\n"));
     }
 }
 
@@ -133,7 +134,8 @@ QString ExecArgument(const QString &argument)
     if (needsQuotes) {
         QString inner;
         for (const QChar c : quoted) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')
+                || c == QLatin1Char('\\'))
                 inner += QLatin1Char('\\');
             inner += c;
         }

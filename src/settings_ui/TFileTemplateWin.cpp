@@ -18,6 +18,14 @@ constexpr int ClientWidth = 341;
 constexpr int ClientHeight = 317;
 constexpr int ColumnWidth = 225;
 
+// A row with a little air above and below its text, so underscores stay clear of the next row.
+QTreeWidgetItem *templateItem(const QString &text, const QFontMetrics &metrics)
+{
+    auto *item = new QTreeWidgetItem(QStringList {text});
+    item->setSizeHint(0, QSize(-1, metrics.height() + 6));
+    return item;
+}
+
 } // namespace
 
 TFileTemplateWin::TFileTemplateWin(TProgramSettings &settings, const QWidget *anchor, QWidget *parent)
@@ -82,7 +90,8 @@ TFileTemplateWin::TFileTemplateWin(TProgramSettings &settings, const QWidget *an
     m_cancel->setGeometry(256, 283, 78, 28);
     m_cancel->setAutoDefault(false);
 
-    askText = [this](const QString &caption, const QString &prompt, const QString &text) -> std::optional<QString> {
+    askText = [this](const QString &caption, const QString &prompt,
+                  const QString &text) -> std::optional<QString> {
         bool ok = false;
         const QString answer = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, text, &ok);
         return ok ? std::optional<QString>(answer) : std::nullopt;
@@ -115,7 +124,7 @@ void TFileTemplateWin::FormShow()
     CentreOnMonitorOf(this, m_anchor);
     m_list->clear();
     for (const QString &item : TemplateListItems(m_settings.TemplateList))
-        m_list->addTopLevelItem(new QTreeWidgetItem(QStringList{item}));
+        m_list->addTopLevelItem(templateItem(item, m_list->fontMetrics()));
     m_modified = false;
     if (m_list->topLevelItemCount() > 0)
         selectRow(0);
@@ -158,10 +167,11 @@ void TFileTemplateWin::UpdateButtons()
 
 void TFileTemplateWin::BntAddClick()
 {
-    const std::optional<QString> text = askText(QStringLiteral("添加"), QStringLiteral("新建名称模版:"), QString());
+    const std::optional<QString> text
+        = askText(QStringLiteral("添加"), QStringLiteral("新建名称模版:"), QString());
     if (!text || text->trimmed().isEmpty())
         return;
-    m_list->addTopLevelItem(new QTreeWidgetItem(QStringList{text->trimmed()}));
+    m_list->addTopLevelItem(templateItem(text->trimmed(), m_list->fontMetrics()));
     selectRow(m_list->topLevelItemCount() - 1);
     m_list->setFocus();
     m_modified = true;
@@ -173,7 +183,8 @@ void TFileTemplateWin::BntEditClick()
     if (row < 0)
         return;
     QTreeWidgetItem *item = m_list->topLevelItem(row);
-    const std::optional<QString> text = askText(QStringLiteral("编辑"), QStringLiteral("更改名称模版:"), item->text(0));
+    const std::optional<QString> text
+        = askText(QStringLiteral("编辑"), QStringLiteral("更改名称模版:"), item->text(0));
     if (!text || text->trimmed().isEmpty())
         return;
     item->setText(0, text->trimmed());

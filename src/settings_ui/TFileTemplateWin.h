@@ -25,7 +25,8 @@ public:
 
     // The text input box of "添加" and "编辑": caption, prompt, initial text; nothing when
     // cancelled. A QInputDialog unless replaced.
-    std::function<std::optional<QString>(const QString &caption, const QString &prompt, const QString &text)> askText;
+    std::function<std::optional<QString>(const QString &caption, const QString &prompt, const QString &text)>
+        askText;
 
     QTreeWidget *list() const { return m_list; }
     QPushButton *addButton() const { return m_add; }

@@ -89,7 +89,8 @@ THotkeyWin::THotkeyWin(KeyboardGrab *keyboardGrab, const QWidget *anchor, QWidge
     m_cancel->setAutoDefault(false);
 
     if (m_grab)
-        m_field->baseVirtualKey = [grab = m_grab](quint32 scanCode) { return grab->baseVirtualKey(scanCode); };
+        m_field->baseVirtualKey
+            = [grab = m_grab](quint32 scanCode) { return grab->baseVirtualKey(scanCode); };
     m_grabRetry.setInterval(GrabRetryMs);
     connect(&m_grabRetry, &QTimer::timeout, this, &THotkeyWin::takeKeyboard);
 

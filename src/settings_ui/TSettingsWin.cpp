@@ -51,7 +51,8 @@ int chosenIndex(const QComboBox *combo, int stored)
 
 } // namespace
 
-TSettingsWin::TSettingsWin(TProgramSettings &settings, SettingsWinHooks hooks, bool focusOutputFolder, QWidget *parent)
+TSettingsWin::TSettingsWin(
+    TProgramSettings &settings, SettingsWinHooks hooks, bool focusOutputFolder, QWidget *parent)
     : QDialog(parent), m_settings(settings), m_hooks(std::move(hooks)), m_focusOutputFolder(focusOutputFolder)
 {
     setWindowTitle(QStringLiteral("设置"));
@@ -87,7 +88,7 @@ TSettingsWin::~TSettingsWin()
 
 HotkeyBinding TSettingsWin::workingHotkey(int slot) const
 {
-    return slot >= 1 && slot <= HotkeySlotCount ? m_hotkeys[std::size_t(slot - 1)] : HotkeyBinding{};
+    return slot >= 1 && slot <= HotkeySlotCount ? m_hotkeys[std::size_t(slot - 1)] : HotkeyBinding {};
 }
 
 ClickField *TSettingsWin::hotkeyField(int slot) const
@@ -328,8 +329,8 @@ bool TSettingsWin::checkTemplate()
 {
     if (ValidFilenameTemplate(m_template->currentText()))
         return true;
-    QMessageBox::information(this, QApplication::applicationDisplayName(),
-                             QStringLiteral("名称模版是空的或无效的!"));
+    QMessageBox::information(
+        this, QApplication::applicationDisplayName(), QStringLiteral("名称模版是空的或无效的!"));
     m_template->setFocus();
     return false;
 }
@@ -349,15 +350,15 @@ bool TSettingsWin::checkOutputFolder()
         const QString question = FormatMessageArgs(
             MessageText(QStringLiteral("输出文件夹 \"%1%\" 不存在。\r\r你要创建它吗？")), folder);
         const auto answer = QMessageBox::question(this, QApplication::applicationDisplayName(), question,
-                                                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
         if (answer != QMessageBox::Ok) {
             m_outputFolder->setFocus();
             return false;
         }
         QDir().mkpath(folder);
         if (!QFileInfo(folder).isDir()) {
-            QMessageBox::critical(this, QApplication::applicationDisplayName(),
-                                  QStringLiteral("创建文件夹失败!"));
+            QMessageBox::critical(
+                this, QApplication::applicationDisplayName(), QStringLiteral("创建文件夹失败!"));
             m_outputFolder->setFocus();
             return false;
         }
@@ -421,7 +422,8 @@ void TSettingsWin::storeSettings()
         if (m_hooks.applyCloseButtonMode)
             m_hooks.applyCloseButtonMode();
     }
-    if (m_includeMagnifier->isChecked() != s.IncludeMagnifier || m_includePicker->isChecked() != s.IncludePicker) {
+    if (m_includeMagnifier->isChecked() != s.IncludeMagnifier
+        || m_includePicker->isChecked() != s.IncludePicker) {
         s.IncludeMagnifier = m_includeMagnifier->isChecked();
         s.IncludePicker = m_includePicker->isChecked();
         if (m_hooks.layoutPanelButtons)

@@ -59,7 +59,7 @@ class TSettingsWin : public QDialog {
     Q_OBJECT
 public:
     TSettingsWin(TProgramSettings &settings, SettingsWinHooks hooks, bool focusOutputFolder = false,
-                 QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
     ~TSettingsWin() override;
 
     void done(int result) override;
@@ -73,11 +73,7 @@ public:
 
     // Each control carries the name of the setting it edits (objectName), so tests find them
     // with findChild; the buttons are named Bnt...
-    template <typename T>
-    T *control(const char *name) const
-    {
-        return findChild<T *>(QLatin1String(name));
-    }
+    template <typename T> T *control(const char *name) const { return findChild<T *>(QLatin1String(name)); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -115,7 +111,7 @@ private:
     SettingsWinHooks m_hooks;
     bool m_focusOutputFolder;
     bool m_shown = false;
-    std::array<HotkeyBinding, HotkeySlotCount> m_hotkeys{};
+    std::array<HotkeyBinding, HotkeySlotCount> m_hotkeys {};
     bool m_hotkeysEdited = false;
     bool m_hotkeysChanged = false;
     bool m_templateDialogOpen = false;
@@ -134,7 +130,7 @@ private:
     QCheckBox *m_includePicker = nullptr;
     QCheckBox *m_audioNotification = nullptr;
     // "快捷键"
-    std::array<ClickField *, HotkeySlotCount> m_hotkeyFields{};
+    std::array<ClickField *, HotkeySlotCount> m_hotkeyFields {};
     // "DPI"
     QComboBox *m_useScreenDpi = nullptr;
     QComboBox *m_dpi = nullptr;

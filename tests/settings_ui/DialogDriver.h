@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QApplication>
-#include <QStringList>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 

@@ -44,7 +44,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(temp.isValid());
-        autostart = {temp.filePath(QStringLiteral("config/autostart")), temp.filePath(QStringLiteral("xdg/autostart"))};
+        autostart = {temp.filePath(QStringLiteral("config/autostart")),
+            temp.filePath(QStringLiteral("xdg/autostart"))};
         QDir().mkpath(autostart.allUsers);
         registrations.RegisterHotkeys(settings, false);
     }
@@ -80,8 +81,7 @@ protected:
         before = settings;
     }
 
-    template <typename T>
-    T *control(const char *name)
+    template <typename T> T *control(const char *name)
     {
         T *widget = dialog->control<T>(name);
         EXPECT_TRUE(widget) << name;
@@ -119,7 +119,7 @@ protected:
     TProgramSettings settings;
     TProgramSettings before;
     FakeHotkeyService service;
-    HotkeyRegistrations registrations{service};
+    HotkeyRegistrations registrations {service};
     FakeKeyboardGrab grab;
     QStringList log;
     QStringList conflicts;
@@ -163,22 +163,22 @@ TEST_F(SettingsWinTest, ShowsTheSettings)
         int slot;
         QString text;
         bool hasKey;
-    } fields[] = {{1, HotkeyText(4, 44), true},
-                  {6, HotkeyText(3, 44), true},
-                  {7, QStringLiteral("(无)"), true},
-                  {8, QStringLiteral("(无)"), false}};
+    } fields[] = {{1, HotkeyText(4, 44), true}, {6, HotkeyText(3, 44), true},
+        {7, QStringLiteral("(无)"), true}, {8, QStringLiteral("(无)"), false}};
     for (const auto &f : fields) {
         ClickField *field = dialog->hotkeyField(f.slot);
         EXPECT_EQ(field->text(), f.text) << f.slot;
         EXPECT_EQ(field->font().bold(), f.hasKey) << f.slot;
-        EXPECT_EQ(field->palette().color(QPalette::WindowText), f.hasKey ? QColor(Qt::blue) : QColor(Qt::black))
+        EXPECT_EQ(
+            field->palette().color(QPalette::WindowText), f.hasKey ? QColor(Qt::blue) : QColor(Qt::black))
             << f.slot;
         EXPECT_EQ(field->cursor().shape(), Qt::PointingHandCursor);
     }
 
-    const QString family = screenLogicalDpi() == 96 ? QStringLiteral("MS Sans Serif") : QStringLiteral("Arial");
+    const QString family
+        = screenLogicalDpi() == 96 ? QStringLiteral("MS Sans Serif") : QStringLiteral("Arial");
     for (const char *name : {"AutoOutputFolder", "CloseButtonOnly", "UseScreenDPI", "DPI", "FilenameTemplate",
-                             "MagnifierRatio", "MagnifierSize", "MagnifierShape", "MouseWheelZoom"})
+             "MagnifierRatio", "MagnifierSize", "MagnifierShape", "MouseWheelZoom"})
         EXPECT_EQ(dialog->control<QWidget>(name)->font().family(), family) << name;
 }
 
@@ -220,7 +220,8 @@ TEST_F(SettingsWinTest, MissingOutputFolderIsCreatedWhenTheUserAgrees)
     Shown shown;
     answer(QMessageBox::Ok, &shown);
     clickOk();
-    EXPECT_EQ(shown.text, QStringLiteral("输出文件夹 \"") + folder + QStringLiteral("\" 不存在。\n\n你要创建它吗？"));
+    EXPECT_EQ(shown.text,
+        QStringLiteral("输出文件夹 \"") + folder + QStringLiteral("\" 不存在。\n\n你要创建它吗？"));
     EXPECT_EQ(shown.icon, QMessageBox::Question);
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_FALSE(dialog->isVisible());
@@ -248,11 +249,13 @@ TEST_F(SettingsWinTest, OutputFolderNotCreatedKeepsTheDialogOpen)
         Shown question, failure;
         answer(c.button, &question);
         if (!c.secondMessage.isEmpty())
-            onNextModal<QMessageBox>([&failure](QMessageBox *box) {
-                failure.text = box->text();
-                failure.icon = box->icon();
-                box->button(QMessageBox::Ok)->click();
-            }, nullptr);
+            onNextModal<QMessageBox>(
+                [&failure](QMessageBox *box) {
+                    failure.text = box->text();
+                    failure.icon = box->icon();
+                    box->button(QMessageBox::Ok)->click();
+                },
+                nullptr);
         clickOk();
         if (!c.secondMessage.isEmpty()) {
             QTest::qWait(50);
@@ -277,7 +280,7 @@ TEST_F(SettingsWinTest, ClearingTheFolderOfTheAutomaticSaveSwitchesToTheEditor)
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(settings.CaptureDestination, 0);
     EXPECT_EQ(settings.AutoOutputFolder, QString());
-    EXPECT_EQ(log, (QStringList{"toEditor", "save"}));
+    EXPECT_EQ(log, (QStringList {"toEditor", "save"}));
 
     // With another destination the empty folder is simply stored.
     settings.AutoOutputFolder = temp.path() + QStringLiteral("/");
@@ -287,7 +290,7 @@ TEST_F(SettingsWinTest, ClearingTheFolderOfTheAutomaticSaveSwitchesToTheEditor)
     type(control<QLineEdit>("AutoOutputFolder"), QString());
     clickOk();
     EXPECT_EQ(settings.CaptureDestination, 1);
-    EXPECT_EQ(log, (QStringList{"save"}));
+    EXPECT_EQ(log, (QStringList {"save"}));
 }
 
 TEST_F(SettingsWinTest, TypedNumbersFallBackOrAreKeptForTheNextLoad)
@@ -363,7 +366,7 @@ TEST_F(SettingsWinTest, OkAppliesWhatChangedBeforeSaving)
     control<QComboBox>("MagnifierShape")->setCurrentIndex(0);
     control<QComboBox>("DropToFullScreenViewer")->setCurrentIndex(1);
     clickOk();
-    EXPECT_EQ(log, (QStringList{"background", "closeButton", "layout", "save"}));
+    EXPECT_EQ(log, (QStringList {"background", "closeButton", "layout", "save"}));
     EXPECT_TRUE(settings.CloseButtonOnly);
     EXPECT_TRUE(settings.IncludeMagnifier);
     EXPECT_EQ(settings.EditorBackgroundColor, makeTColor(10, 20, 30));
@@ -374,7 +377,7 @@ TEST_F(SettingsWinTest, OkAppliesWhatChangedBeforeSaving)
     log.clear();
     open();
     clickOk();
-    EXPECT_EQ(log, (QStringList{"save"}));
+    EXPECT_EQ(log, (QStringList {"save"}));
 }
 
 TEST_F(SettingsWinTest, CancelledHotkeyEditorsGiveTheOldHotkeysBack)
@@ -399,7 +402,7 @@ TEST_F(SettingsWinTest, CancelledHotkeyEditorsGiveTheOldHotkeysBack)
     QTest::mouseClick(dialog->hotkeyField(7), Qt::LeftButton);
     EXPECT_TRUE(releasedWhileOpen);
     EXPECT_FALSE(grab.grabbed());
-    EXPECT_EQ(dialog->workingHotkey(7), (HotkeyBinding{0, 0}));
+    EXPECT_EQ(dialog->workingHotkey(7), (HotkeyBinding {0, 0}));
     EXPECT_TRUE(dialog->HotkeysEdited());
 
     // A second editor accepted, then the settings window cancelled.
@@ -412,7 +415,7 @@ TEST_F(SettingsWinTest, CancelledHotkeyEditorsGiveTheOldHotkeysBack)
     EXPECT_TRUE(service.registrations().empty());
 
     click(control<QPushButton>("BntCancel"));
-    EXPECT_EQ(log, (QStringList{"release", "release", "register"}));
+    EXPECT_EQ(log, (QStringList {"release", "release", "register"}));
     EXPECT_EQ(registered(), original);
     EXPECT_EQ(settings.HotkeyCode1, 44);
     EXPECT_FALSE(dialog->HotkeysEdited());
@@ -429,7 +432,7 @@ TEST_F(SettingsWinTest, NewHotkeyIsStoredAndRegistered)
     EXPECT_EQ(dialog->hotkeyField(7)->text(), QStringLiteral("Ctrl+Alt+M"));
     EXPECT_TRUE(dialog->hotkeyField(7)->font().bold());
     clickOk();
-    EXPECT_EQ(log, (QStringList{"release", "save", "register"}));
+    EXPECT_EQ(log, (QStringList {"release", "save", "register"}));
     EXPECT_EQ(settings.HotkeyCtrl7, 3);
     EXPECT_EQ(settings.HotkeyCode7, 77);
     EXPECT_TRUE(service.isRegistered(77, 3));
@@ -482,12 +485,9 @@ TEST_F(SettingsWinTest, ControlsAppearWithTheirChoices)
         int format;
         QString label; // empty: no label
         const char *list;
-    } formats[] = {{0, QString(), nullptr},
-                   {1, QStringLiteral("颜色 :"), "AutoGIFColor"},
-                   {2, QStringLiteral("品质 :"), "AutoJPEGQuality"},
-                   {3, QStringLiteral("颜色 :"), "AutoPNG16M"},
-                   {4, QString(), nullptr},
-                   {5, QString(), nullptr}};
+    } formats[] = {{0, QString(), nullptr}, {1, QStringLiteral("颜色 :"), "AutoGIFColor"},
+        {2, QStringLiteral("品质 :"), "AutoJPEGQuality"}, {3, QStringLiteral("颜色 :"), "AutoPNG16M"},
+        {4, QString(), nullptr}, {5, QString(), nullptr}};
     for (const auto &f : formats) {
         pickFormat(f.format);
         auto *label = control<QLabel>("QualityLabel");

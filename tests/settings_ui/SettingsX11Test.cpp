@@ -42,9 +42,9 @@ public:
 
     bool grab(xcb_keycode_t key, std::uint16_t mask)
     {
-        xcb_generic_error_t *error = xcb_request_check(
-            m_connection, xcb_grab_key_checked(m_connection, 1, m_root, mask, key, XCB_GRAB_MODE_ASYNC,
-                                               XCB_GRAB_MODE_ASYNC));
+        xcb_generic_error_t *error = xcb_request_check(m_connection,
+            xcb_grab_key_checked(
+                m_connection, 1, m_root, mask, key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         std::free(error);
         return error == nullptr;
     }
@@ -66,8 +66,7 @@ private:
     xcb_window_t m_root = 0;
 };
 
-template <typename Condition>
-bool waitUntil(Condition condition, int timeoutMs = 5000)
+template <typename Condition> bool waitUntil(Condition condition, int timeoutMs = 5000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -77,6 +76,17 @@ bool waitUntil(Condition condition, int timeoutMs = 5000)
         QTest::qWait(20);
     }
     return true;
+}
+
+// Shows a window and waits until it is active. A window manager still starting may not focus new
+// windows; asking for the activation then does.
+bool showActive(QWidget *window)
+{
+    window->show();
+    if (QTest::qWaitForWindowActive(window, 2000))
+        return true;
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window, 5000);
 }
 
 constexpr std::uint16_t ControlMask = XCB_MOD_MASK_CONTROL;
@@ -91,29 +101,31 @@ TEST(HotkeyEditorOnX11, RecordsPrintScreenThatTheDesktopHolds)
     const xcb_keycode_t print = keyboard.keycode(XSym::Print);
     const xcb_keycode_t one = keyboard.keycode('1');
     ASSERT_NE(print, 0);
+    // Openbox binds Print Screen and Alt+Print Screen itself; what it does not hold, the desktop
+    // stand-in takes.
     DesktopBindings desktop;
+    desktop.grab(print, 0);
+    desktop.grab(print, AltMask);
     ASSERT_TRUE(desktop.grab(print, ControlMask | AltMask));
-    EXPECT_FALSE(desktop.grab(print, 0)) << "the window manager holds Print Screen";
 
     auto grab = X11KeyboardGrab::open();
     ASSERT_TRUE(grab);
     THotkeyWin editor(grab.get(), nullptr);
     editor.setPair({0, 0});
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    ASSERT_TRUE(showActive(&editor));
     ASSERT_TRUE(waitUntil([&] { return grab->grabbed(); }));
 
     keyboard.tap(OtherXClient::Ctrl | OtherXClient::Alt, print);
-    EXPECT_TRUE(waitUntil([&] { return editor.pair() == HotkeyBinding{3, 44}; })) << editor.pair().ctrl;
+    EXPECT_TRUE(waitUntil([&] { return editor.pair() == HotkeyBinding {3, 44}; })) << editor.pair().ctrl;
     EXPECT_EQ(editor.field()->text(), HotkeyText(3, 44));
 
     // The physical key counts, whatever Shift makes of it.
     keyboard.tap(OtherXClient::Shift, one);
-    EXPECT_TRUE(waitUntil([&] { return editor.pair() == HotkeyBinding{4, 49}; }));
+    EXPECT_TRUE(waitUntil([&] { return editor.pair() == HotkeyBinding {4, 49}; }));
     keyboard.tap(OtherXClient::Alt, print);
-    EXPECT_TRUE(waitUntil([&] { return editor.pair() == HotkeyBinding{1, 44}; }));
+    EXPECT_TRUE(waitUntil([&] { return editor.pair() == HotkeyBinding {1, 44}; }));
     keyboard.tap(0, print);
-    EXPECT_TRUE(waitUntil([&] { return editor.pair() == HotkeyBinding{0, 44}; }));
+    EXPECT_TRUE(waitUntil([&] { return editor.pair() == HotkeyBinding {0, 44}; }));
     EXPECT_EQ(desktop.presses(), 0) << "the desktop took a screenshot of its own";
 
     editor.reject();
@@ -148,11 +160,12 @@ TEST(SettingsWindowOnX11, RecordedHotkeyWorksAfterOk)
     hooks.keyboardGrab = grab.get();
     hooks.autostart = {temp.filePath(QStringLiteral("autostart")), temp.filePath(QStringLiteral("none"))};
     TSettingsWin dialog(settings, hooks);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(showActive(&dialog));
 
     bool recorded = false;
     onNextModal<THotkeyWin>([&](THotkeyWin *editor) {
+        if (!waitUntil([&] { return editor->isActiveWindow(); }, 2000))
+            editor->activateWindow();
         if (!waitUntil([&] { return editor->isActiveWindow() && grab->grabbed(); })) {
             ADD_FAILURE() << "the hotkey editor did not take the keyboard";
             editor->reject();
@@ -161,7 +174,7 @@ TEST(SettingsWindowOnX11, RecordedHotkeyWorksAfterOk)
         // The registrations are released: slot 1's combination starts nothing now.
         keyboard.tap(OtherXClient::Shift, print);
         keyboard.tap(OtherXClient::Ctrl | OtherXClient::Alt, print);
-        recorded = waitUntil([&] { return editor->pair() == HotkeyBinding{3, 44}; });
+        recorded = waitUntil([&] { return editor->pair() == HotkeyBinding {3, 44}; });
         // Enter presses OK.
         keyboard.tap(0, keyboard.keycode(0xff0d));
         if (!waitUntil([&] { return !editor->isVisible(); }))

@@ -1,5 +1,5 @@
-#include "settings_ui/SettingsRules.h"
 #include "settings_ui/StartupEntry.h"
+#include "settings_ui/SettingsRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +27,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(temp.isValid());
-        folders = {temp.filePath(QStringLiteral("config/autostart")), temp.filePath(QStringLiteral("etc/xdg/autostart"))};
+        folders = {temp.filePath(QStringLiteral("config/autostart")),
+            temp.filePath(QStringLiteral("etc/xdg/autostart"))};
         QDir().mkpath(folders.allUsers);
     }
     QString userEntry() const { return StartupShortcutPath(folders, StartupKind::User); }
@@ -64,7 +65,8 @@ TEST(ExecArgument, QuotesAsTheDesktopEntryRulesAsk)
 
 TEST(ExecArgument, EntryTextRunsTheProgramSilently)
 {
-    const QString text = QString::fromUtf8(StartupEntryText(QStringLiteral("/opt/Quorbel Capture/quorbel-capture")));
+    const QString text
+        = QString::fromUtf8(StartupEntryText(QStringLiteral("/opt/Quorbel Capture/quorbel-capture")));
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\nType=Application\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nName=Quorbel Capture\n")));
@@ -81,7 +83,7 @@ TEST(AutostartFolders, FollowXdgConfigHome)
     EXPECT_EQ(folders.user, QStringLiteral("/tmp/quorbel-config-test/autostart"));
     EXPECT_EQ(folders.allUsers, QStringLiteral("/etc/xdg/autostart"));
     EXPECT_EQ(StartupShortcutPath(folders, StartupKind::User),
-              QStringLiteral("/tmp/quorbel-config-test/autostart/Quorbel Capture.desktop"));
+        QStringLiteral("/tmp/quorbel-config-test/autostart/Quorbel Capture.desktop"));
     qputenv("XDG_CONFIG_HOME", QByteArray(QDir::homePath().toUtf8() + "/.config"));
     EXPECT_EQ(DefaultAutostartFolders().user, QDir::homePath() + QStringLiteral("/.config/autostart"));
     if (saved.isNull())
@@ -156,7 +158,7 @@ TEST(SettingsRules, TemplatesAndNumbers)
     EXPECT_EQ(NumberOr(QString(), 7), 7);
     EXPECT_EQ(NumberOr(QStringLiteral("99999999999"), 1), 1);
 
-    EXPECT_EQ(TemplateListItems(QStringLiteral("a\r\nb\nc\rd\r\n")), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(TemplateListItems(QStringLiteral("a\r\nb\nc\rd\r\n")), (QStringList {"a", "b", "c", "d"}));
     EXPECT_EQ(TemplateListItems(QString()), QStringList());
     EXPECT_EQ(JoinTemplateList({"a", "b"}), QStringLiteral("a\r\nb\r\n"));
     EXPECT_EQ(DefaultTemplateList(), QStringLiteral("$Y-$M-$D_$H$N$S\r\n屏幕截图#####\r\n"));

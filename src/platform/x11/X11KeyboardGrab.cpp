@@ -60,7 +60,7 @@ std::unique_ptr<X11KeyboardGrab> X11KeyboardGrab::open()
     return std::unique_ptr<X11KeyboardGrab>(new X11KeyboardGrab(x11->connection()));
 }
 
-X11KeyboardGrab::X11KeyboardGrab(void *connection) : m_connection(connection) {}
+X11KeyboardGrab::X11KeyboardGrab(void *connection) : m_connection(connection) { }
 
 X11KeyboardGrab::~X11KeyboardGrab()
 {
@@ -77,8 +77,8 @@ bool X11KeyboardGrab::grab(quintptr window)
     // Owner events: keys still go to whichever of our windows has the focus, as without a grab;
     // only other clients stop seeing them.
     auto reply = xcbReply(xcb_grab_keyboard_reply, connection,
-                          xcb_grab_keyboard(connection, 1, xcb_window_t(window), XCB_CURRENT_TIME,
-                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        xcb_grab_keyboard(
+            connection, 1, xcb_window_t(window), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     m_grabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
     return m_grabbed;
 }
@@ -101,7 +101,7 @@ int X11KeyboardGrab::baseVirtualKey(quint32 nativeScanCode) const
         || nativeScanCode > setup->max_keycode)
         return 0;
     auto reply = xcbReply(xcb_get_keyboard_mapping_reply, connection,
-                          xcb_get_keyboard_mapping(connection, xcb_keycode_t(nativeScanCode), 1));
+        xcb_get_keyboard_mapping(connection, xcb_keycode_t(nativeScanCode), 1));
     if (!reply || reply->keysyms_per_keycode == 0)
         return 0;
     // The first column is the key's symbol without Shift in the first group.
