@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -20,6 +21,14 @@ inline void PrintTo(const QString &text, std::ostream *out)
 inline void PrintTo(const QStringList &texts, std::ostream *out)
 {
     *out << '{' << texts.join(QStringLiteral(", ")).toStdString() << '}';
+}
+
+// Waits until the window is the application's active window, which is when it has had its
+// activation event (the platform may report the window active a little earlier).
+inline bool waitActive(QWidget *window)
+{
+    return QTest::qWaitForWindowActive(window)
+        && QTest::qWaitFor([window] { return window->isActiveWindow(); });
 }
 
 // Drives modal dialogs from the event loop that runs them: hands the next modal window of type T

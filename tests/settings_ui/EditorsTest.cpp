@@ -30,7 +30,7 @@ protected:
     {
         dialog.setPair({4, 44});
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_TRUE(waitActive(&dialog));
     }
     void press(const KeyPress &k) { QTest::keyClick(dialog.field(), k.key, k.modifiers); }
 
@@ -112,7 +112,7 @@ TEST_F(HotkeyWinTest, OkKeepsThePairEnterDoesNotRecordEscapeCancels)
     THotkeyWin second(&grab, nullptr);
     second.setPair({0, 65});
     second.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
+    ASSERT_TRUE(waitActive(&second));
     QTest::keyClick(second.field(), Qt::Key_Escape);
     EXPECT_FALSE(second.isVisible());
     EXPECT_EQ(second.result(), QDialog::Rejected);
@@ -150,7 +150,7 @@ protected:
             return answer;
         };
         dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        ASSERT_TRUE(waitActive(dialog.get()));
     }
     int selected() const
     {

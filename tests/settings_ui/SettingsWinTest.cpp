@@ -77,7 +77,7 @@ protected:
         hooks.executable = QStringLiteral("/usr/bin/quorbel-capture");
         dialog = std::make_unique<TSettingsWin>(settings, hooks, focusOutputFolder);
         dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        ASSERT_TRUE(waitActive(dialog.get()));
         before = settings;
     }
 
@@ -395,6 +395,7 @@ TEST_F(SettingsWinTest, CancelledHotkeyEditorsGiveTheOldHotkeysBack)
     bool releasedWhileOpen = false;
     onNextModal<THotkeyWin>([&](THotkeyWin *editor) {
         releasedWhileOpen = service.registrations().empty();
+        EXPECT_TRUE(waitActive(editor));
         EXPECT_EQ(grab.window(), editor->winId());
         QTest::keyClick(editor->field(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
         QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);

@@ -83,10 +83,10 @@ template <typename Condition> bool waitUntil(Condition condition, int timeoutMs 
 bool showActive(QWidget *window)
 {
     window->show();
-    if (QTest::qWaitForWindowActive(window, 2000))
+    if (waitUntil([window] { return window->isActiveWindow(); }, 2000))
         return true;
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window, 5000);
+    return waitUntil([window] { return window->isActiveWindow(); });
 }
 
 constexpr std::uint16_t ControlMask = XCB_MOD_MASK_CONTROL;
