@@ -523,7 +523,7 @@ QString describe(QByteArrayView bytes)
     const Info info = readInfo(tiff.get());
     QString text = QStringLiteral("%1 - %2, %3-bit %4")
                        .arg(name, QLatin1String(compressionName(info.compression)))
-                       .arg(info.bits * info.samples)
+                       .arg(qint64(info.bits) * info.samples)
                        .arg(colourModelName(info));
     const int pages = TIFFNumberOfDirectories(tiff.get());
     if (pages > 1)
