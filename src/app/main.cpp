@@ -1,10 +1,12 @@
 #include "app/QuorbelApplication.h"
+#include "app/SettingsWindowWiring.h"
 #include "app/SingleInstance.h"
 #include "app/TMainPanel.h"
 #include "app/TerminationSignals.h"
 #include "platform/sound/AlsaSoundService.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11HotkeyService.h"
+#include "platform/x11/X11KeyboardGrab.h"
 
 #include <QSessionManager>
 
@@ -25,11 +27,14 @@ int main(int argc, char *argv[])
     // it (tests) or no X server answers.
     std::unique_ptr<DesktopBackend> desktop = openDesktopBackend();
     std::unique_ptr<HotkeyService> hotkeys = openHotkeyService();
+    // Lets the hotkey editor take Print Screen away from the desktop while it records.
+    std::unique_ptr<KeyboardGrab> keyboardGrab = openKeyboardGrab();
     AlsaSoundService sound;
 
     TMainPanel panel({ProgramFolder(), GetAppDataFolder(),
                       QuorbelApplication::silentSwitchGiven(QCoreApplication::arguments())},
                      {desktop->services(), *hotkeys, sound});
+    WireSettingsWindow(panel, keyboardGrab.get());
     QObject::connect(&instance, &SingleInstance::messageReceived, &panel, &TMainPanel::WakeUp);
     // The session manager asks for a save before the session ends; the desktop may then simply
     // kill us, so the settings must be on disk now.
