@@ -1,0 +1,301 @@
+// The window/object and freehand captures on a real X server, with sixty windows of another
+// client on the screen. Run inside a virtual display, e.g.
+//   scripts/xdisplay.sh -- build/bench/bench_capture_shapes
+//
+// "On screen" runs what the controller does after the hotkey and its configured delay: create
+// the overlay (the window/object mode gathers its window map here), grab the desktop into it,
+// show it, and wait until its first paint has reached the X server. Pointer moves are handled
+// and repainted, and the server has the new pixels, within each iteration.
+
+#include "app/settings/TProgramSettings.h"
+#include "capture/ScreenGrab.h"
+#include "capture/TCaptureFreeHand.h"
+#include "capture/TCaptureWindows.h"
+#include "capture/WindowCandidates.h"
+#include "common/PanelState.h"
+#include "platform/fake/FakeDesktop.h"
+#include "platform/x11/X11Desktop.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPaintEvent>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <thread>
+
+namespace {
+
+X11Desktop &backend()
+{
+    static std::unique_ptr<X11Desktop> desktop = X11Desktop::open();
+    return *desktop;
+}
+
+// Sixty windows of another client, a third with three child windows: the candidates.
+bool sixtyWindows()
+{
+    static const bool ready = [] {
+        xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c))
+            return false;
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        std::mt19937 random(60);
+        std::uniform_int_distribution<int> x(0, 1500), y(0, 800), w(200, 900), h(150, 700);
+        for (int i = 0; i < 60; ++i) {
+            const xcb_window_t window = xcb_generate_id(c);
+            const std::uint32_t values[] = {0x0f1f2fu * std::uint32_t(i % 8 + 1)};
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, std::int16_t(x(random)),
+                              std::int16_t(y(random)), std::uint16_t(w(random)), std::uint16_t(h(random)), 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+            for (int child = 0; child < (i % 3 == 0 ? 3 : 0); ++child) {
+                const xcb_window_t control = xcb_generate_id(c);
+                const std::uint32_t colour[] = {0xe0e0e0u};
+                xcb_create_window(c, XCB_COPY_FROM_PARENT, control, window, std::int16_t(10 + 60 * child), 10, 50,
+                                  30, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
+                                  colour);
+                xcb_map_window(c, control);
+            }
+            xcb_map_window(c, window);
+        }
+        xcb_flush(c);
+        // The connection stays open so the windows stay.
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            int topLevels = 0;
+            const WindowSnapshot snapshot = backend().services().windows.snapshot({}, false);
+            for (const WindowNode &node : snapshot.nodes())
+                topLevels += node.isTopLevel();
+            if (topLevels >= 60)
+                return true;
+        }
+        return false;
+    }();
+    return ready;
+}
+
+// Runs the event loop until `done`, then makes a round trip so the server has drawn everything.
+template <typename Condition>
+void settle(Condition done)
+{
+    while (!done())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::processEvents();
+    backend().services().input.sync();
+}
+
+template <typename Overlay>
+class Painted : public Overlay {
+public:
+    using Overlay::Overlay;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        Overlay::paintEvent(event);
+        ++paints;
+    }
+};
+
+void sendMove(QWidget &overlay, QPoint p)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), overlay.mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&overlay, &move);
+}
+
+void BM_WindowsOverlayOnScreen(benchmark::State &state)
+{
+    if (!sixtyWindows()) {
+        state.SkipWithError("windows did not appear");
+        return;
+    }
+    DesktopServices desktop = backend().services();
+    TProgramSettings settings;
+    PanelState panel;
+    std::size_t candidates = 0;
+    for (auto _ : state) {
+        Painted<TCaptureWindows> overlay(desktop, panel, settings);
+        GrabDesktop(desktop, overlay.frozenDesktop(), false, panel);
+        overlay.show();
+        settle([&] { return overlay.paints > 0; });
+        candidates = overlay.candidates().candidates().size();
+        state.PauseTiming();
+        overlay.hide();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["candidates"] = double(candidates);
+}
+BENCHMARK(BM_WindowsOverlayOnScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FreeHandOverlayOnScreen(benchmark::State &state)
+{
+    if (!sixtyWindows()) {
+        state.SkipWithError("windows did not appear");
+        return;
+    }
+    DesktopServices desktop = backend().services();
+    TProgramSettings settings;
+    PanelState panel;
+    for (auto _ : state) {
+        Painted<TCaptureFreeHand> overlay(desktop, panel, settings, desktop.screen.monitors().front());
+        GrabDesktop(desktop, overlay.frozenDesktop(), false, panel);
+        overlay.show();
+        settle([&] { return overlay.paints > 0; });
+        state.PauseTiming();
+        overlay.hide();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FreeHandOverlayOnScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The parts: the grab, the overlay shown with a ready picture, the window tree read from the
+// server, and the candidate map built from it.
+void BM_GrabDesktop(benchmark::State &state)
+{
+    DesktopServices desktop = backend().services();
+    PanelState panel;
+    for (auto _ : state) {
+        Picture picture;
+        GrabDesktop(desktop, picture, false, panel);
+        benchmark::DoNotOptimize(picture.constRow(0));
+    }
+}
+BENCHMARK(BM_GrabDesktop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ShowFrozenPicture(benchmark::State &state)
+{
+    DesktopServices desktop = backend().services();
+    TProgramSettings settings;
+    PanelState panel;
+    Picture frozen;
+    GrabDesktop(desktop, frozen, false, panel);
+    for (auto _ : state) {
+        Painted<TCaptureFreeHand> overlay(desktop, panel, settings, desktop.screen.monitors().front());
+        overlay.frozenDesktop() = frozen;
+        overlay.show();
+        settle([&] { return overlay.paints > 0; });
+        state.PauseTiming();
+        overlay.hide();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShowFrozenPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WindowSnapshot(benchmark::State &state)
+{
+    if (!sixtyWindows()) {
+        state.SkipWithError("windows did not appear");
+        return;
+    }
+    WindowTree &tree = backend().services().windows;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tree.snapshot({}, true).hasPointMap());
+}
+BENCHMARK(BM_WindowSnapshot)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CandidateMap(benchmark::State &state)
+{
+    if (!sixtyWindows()) {
+        state.SkipWithError("windows did not appear");
+        return;
+    }
+    const WindowSnapshot snapshot = backend().services().windows.snapshot({}, true);
+    const QRect desktop = backend().services().screen.monitors().front();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WindowCandidateMap(snapshot, desktop, true).candidates().size());
+}
+BENCHMARK(BM_CandidateMap)->Unit(benchmark::kMillisecond);
+
+// The pointer crossing from window to window: the frame moves, and each move is repainted and
+// on the server before the next.
+void BM_WindowsPointerMove(benchmark::State &state)
+{
+    if (!sixtyWindows()) {
+        state.SkipWithError("windows did not appear");
+        return;
+    }
+    DesktopServices desktop = backend().services();
+    TProgramSettings settings;
+    PanelState panel;
+    Painted<TCaptureWindows> overlay(desktop, panel, settings);
+    GrabDesktop(desktop, overlay.frozenDesktop(), false, panel);
+    overlay.show();
+    settle([&] { return overlay.armed(); });
+    // Points along a diagonal, most of them over another candidate than the one before.
+    std::vector<QPoint> points;
+    for (int i = 0; i < 64; ++i)
+        points.emplace_back(40 + i * 29, 30 + (i * 157) % 1000);
+    std::size_t next = 0;
+    int changes = 0;
+    for (auto _ : state) {
+        const TMyWinObject *before = overlay.currentCandidate();
+        const int paints = overlay.paints;
+        sendMove(overlay, points[next++ % points.size()]);
+        if (overlay.currentCandidate() != before) {
+            ++changes;
+            settle([&] { return overlay.paints > paints; });
+        }
+    }
+    state.counters["frame moves"] = benchmark::Counter(changes, benchmark::Counter::kAvgIterations);
+    overlay.hide();
+}
+BENCHMARK(BM_WindowsPointerMove)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Moves while clicking a path: the rubber band, long diagonals across the screen, is erased and
+// drawn again at every move.
+void BM_FreeHandPointerMove(benchmark::State &state)
+{
+    DesktopServices desktop = backend().services();
+    TProgramSettings settings;
+    PanelState panel;
+    Painted<TCaptureFreeHand> overlay(desktop, panel, settings, desktop.screen.monitors().front());
+    GrabDesktop(desktop, overlay.frozenDesktop(), false, panel);
+    overlay.show();
+    settle([&] { return overlay.armed(); });
+    sendMove(overlay, QPoint(100, 100));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 100), overlay.mapToGlobal(QPointF(100, 100)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&overlay, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(100, 100), overlay.mapToGlobal(QPointF(100, 100)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&overlay, &release);
+    int step = 0;
+    for (auto _ : state) {
+        const double angle = step++ * 0.05;
+        const QPoint p(960 + int(800 * std::cos(angle)), 540 + int(500 * std::sin(angle)));
+        const int paints = overlay.paints;
+        sendMove(overlay, p);
+        settle([&] { return overlay.paints > paints; });
+    }
+    overlay.hide();
+}
+BENCHMARK(BM_FreeHandPointerMove)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    if (!X11Desktop::open()) {
+        std::fprintf(stderr, "no X server\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
