@@ -53,14 +53,13 @@ bool sixtyWindows()
             const xcb_window_t window = xcb_generate_id(c);
             const std::uint32_t values[] = {0x0f1f2fu * std::uint32_t(i % 8 + 1)};
             xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, std::int16_t(x(random)),
-                              std::int16_t(y(random)), std::uint16_t(w(random)), std::uint16_t(h(random)), 0,
-                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+                std::int16_t(y(random)), std::uint16_t(w(random)), std::uint16_t(h(random)), 0,
+                XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
             for (int child = 0; child < (i % 3 == 0 ? 3 : 0); ++child) {
                 const xcb_window_t control = xcb_generate_id(c);
                 const std::uint32_t colour[] = {0xe0e0e0u};
-                xcb_create_window(c, XCB_COPY_FROM_PARENT, control, window, std::int16_t(10 + 60 * child), 10, 50,
-                                  30, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
-                                  colour);
+                xcb_create_window(c, XCB_COPY_FROM_PARENT, control, window, std::int16_t(10 + 60 * child), 10,
+                    50, 30, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, colour);
                 xcb_map_window(c, control);
             }
             xcb_map_window(c, window);
@@ -82,8 +81,7 @@ bool sixtyWindows()
 }
 
 // Runs the event loop until `done`, then makes a round trip so the server has drawn everything.
-template <typename Condition>
-void settle(Condition done)
+template <typename Condition> void settle(Condition done)
 {
     while (!done())
         QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -91,8 +89,7 @@ void settle(Condition done)
     backend().services().input.sync();
 }
 
-template <typename Overlay>
-class Painted : public Overlay {
+template <typename Overlay> class Painted : public Overlay {
 public:
     using Overlay::Overlay;
     int paints = 0;
@@ -107,8 +104,8 @@ protected:
 
 void sendMove(QWidget &overlay, QPoint p)
 {
-    QMouseEvent move(QEvent::MouseMove, QPointF(p), overlay.mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), overlay.mapToGlobal(QPointF(p)), Qt::NoButton,
+        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&overlay, &move);
 }
 
@@ -266,10 +263,10 @@ void BM_FreeHandPointerMove(benchmark::State &state)
     settle([&] { return overlay.armed(); });
     sendMove(overlay, QPoint(100, 100));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 100), overlay.mapToGlobal(QPointF(100, 100)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&overlay, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(100, 100), overlay.mapToGlobal(QPointF(100, 100)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&overlay, &release);
     int step = 0;
     for (auto _ : state) {

@@ -19,7 +19,7 @@ namespace {
 // Puts a boolean setting back however the scope is left.
 class RestoreFlag {
 public:
-    explicit RestoreFlag(bool &flag) : m_flag(flag), m_saved(flag) {}
+    explicit RestoreFlag(bool &flag) : m_flag(flag), m_saved(flag) { }
     ~RestoreFlag() { m_flag = m_saved; }
     RestoreFlag(const RestoreFlag &) = delete;
     RestoreFlag &operator=(const RestoreFlag &) = delete;
@@ -32,10 +32,9 @@ private:
 } // namespace
 
 TCaptureFreeHand::TCaptureFreeHand(DesktopServices &desktop, PanelState &panel, TProgramSettings &settings,
-                                   const QRect &panelMonitor, QWidget *parent)
-    : CaptureOverlay(desktop, panel, Arming::OnFirstActivation, parent)
-    , m_settings(settings)
-    , m_boxes(*this, panelMonitor.translated(-desktopRect().topLeft()), helpLines())
+    const QRect &panelMonitor, QWidget *parent)
+    : CaptureOverlay(desktop, panel, Arming::OnFirstActivation, parent), m_settings(settings),
+      m_boxes(*this, panelMonitor.translated(-desktopRect().topLeft()), helpLines())
 {
     setWindowTitle(QStringLiteral("捕捉手绘"));
     setCursor(CursorTable::cursor(CursorTable::FreeHand));
@@ -47,8 +46,8 @@ TCaptureFreeHand::~TCaptureFreeHand() = default;
 QStringList TCaptureFreeHand::helpLines()
 {
     return {QStringLiteral("- 点击并/或拖曳鼠标左键来定义任意区域"), QStringLiteral("- 空格键确认路径中的点"),
-            QStringLiteral("- 按 Enter 键或鼠标双击来关闭路径"), QStringLiteral("- 方向键移动"),
-            QStringLiteral("- 按 Esc 键取消")};
+        QStringLiteral("- 按 Enter 键或鼠标双击来关闭路径"), QStringLiteral("- 方向键移动"),
+        QStringLiteral("- 按 Esc 键取消")};
 }
 
 QString TCaptureFreeHand::readout(QPoint pointer)
@@ -114,7 +113,8 @@ void TCaptureFreeHand::overlayMouseMove(QPoint position)
     }
     m_lastMouse = position;
     m_boxes.setCentre(position);
-    setCursor(CursorTable::cursor(nearFreeHandStart(m_path, position) ? CursorTable::Zoom : CursorTable::FreeHand));
+    setCursor(
+        CursorTable::cursor(nearFreeHandStart(m_path, position) ? CursorTable::Zoom : CursorTable::FreeHand));
 
     // The start cross goes into the working picture only: the magnifier shows it, the overlay
     // paints around it.
@@ -215,10 +215,18 @@ bool TCaptureFreeHand::overlayKeyPress(QKeyEvent *event)
                 finish();
         }
         return true;
-    case Qt::Key_Up: step = QPoint(0, -1); break;
-    case Qt::Key_Down: step = QPoint(0, 1); break;
-    case Qt::Key_Left: step = QPoint(-1, 0); break;
-    case Qt::Key_Right: step = QPoint(1, 0); break;
+    case Qt::Key_Up:
+        step = QPoint(0, -1);
+        break;
+    case Qt::Key_Down:
+        step = QPoint(0, 1);
+        break;
+    case Qt::Key_Left:
+        step = QPoint(-1, 0);
+        break;
+    case Qt::Key_Right:
+        step = QPoint(1, 0);
+        break;
     default:
         return true;
     }

@@ -27,7 +27,7 @@ public:
     // `panelMonitor`: the monitor (screen coordinates) of the capture panel, where the
     // magnifier boxes sit; see panelMonitor().
     TCaptureFreeHand(DesktopServices &desktop, PanelState &panel, TProgramSettings &settings,
-                     const QRect &panelMonitor, QWidget *parent = nullptr);
+        const QRect &panelMonitor, QWidget *parent = nullptr);
     ~TCaptureFreeHand() override;
 
     static QStringList helpLines();

@@ -7,11 +7,11 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
-TCaptureWindows::TCaptureWindows(DesktopServices &desktop, PanelState &panel, TProgramSettings &settings,
-                                 QWidget *parent)
+TCaptureWindows::TCaptureWindows(
+    DesktopServices &desktop, PanelState &panel, TProgramSettings &settings, QWidget *parent)
     : CaptureOverlay(desktop, panel, Arming::OnFirstActivation, parent), m_settings(settings)
 {
     setWindowTitle(QStringLiteral("捕捉窗口"));

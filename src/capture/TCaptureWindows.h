@@ -24,8 +24,8 @@ public:
     static constexpr int FrameHeight = 4;
     static constexpr QRgb HighlightColor = 0xffff0000;
 
-    TCaptureWindows(DesktopServices &desktop, PanelState &panel, TProgramSettings &settings,
-                    QWidget *parent = nullptr);
+    TCaptureWindows(
+        DesktopServices &desktop, PanelState &panel, TProgramSettings &settings, QWidget *parent = nullptr);
     ~TCaptureWindows() override;
 
     const WindowCandidateMap &candidates() const { return m_candidates; }

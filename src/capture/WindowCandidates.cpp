@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-WindowCandidateMap::WindowCandidateMap(const WindowSnapshot &snapshot, const QRect &desktop,
-                                       bool roundCornersAllowed)
+WindowCandidateMap::WindowCandidateMap(
+    const WindowSnapshot &snapshot, const QRect &desktop, bool roundCornersAllowed)
 {
     const int width = desktop.width();
     const int height = desktop.height();
@@ -14,7 +14,8 @@ WindowCandidateMap::WindowCandidateMap(const WindowSnapshot &snapshot, const QRe
     WindowId lastAdded;
     for (int i = 0; i <= width / SampleStep; ++i) {
         for (int j = 0; j <= height / SampleStep; ++j) {
-            const WindowId window = snapshot.windowAt(desktop.topLeft() + QPoint(SampleStep * i, SampleStep * j));
+            const WindowId window
+                = snapshot.windowAt(desktop.topLeft() + QPoint(SampleStep * i, SampleStep * j));
             if (!window || window == lastAdded)
                 continue;
             if (m_candidates.contains(window))
@@ -30,7 +31,8 @@ WindowCandidateMap::WindowCandidateMap(const WindowSnapshot &snapshot, const QRe
     const QPoint centre = desktop.topLeft() + QPoint(CellSize / 2, CellSize / 2);
     for (int j = 0; j < m_rows; ++j) {
         for (int i = 0; i < m_columns; ++i)
-            m_cells[std::size_t(i + m_columns * j)] = snapshot.windowAt(centre + QPoint(CellSize * i, CellSize * j));
+            m_cells[std::size_t(i + m_columns * j)]
+                = snapshot.windowAt(centre + QPoint(CellSize * i, CellSize * j));
     }
 }
 

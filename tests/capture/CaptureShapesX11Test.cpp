@@ -123,14 +123,16 @@ TEST_F(CaptureShapesX11Test, WindowObjectOutlinesAndCapturesAChildAndAShapedWind
         TCaptureWindows overlay(desktop, panel, settings);
         open(overlay);
         moveTo(controlBounds.center());
-        ASSERT_TRUE(waitUntil([&] { return overlay.currentCandidate() && overlay.currentCandidate()->Handle == control; }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return overlay.currentCandidate() && overlay.currentCandidate()->Handle == control; }));
         QTest::qWait(100);
         screenshot(QStringLiteral("windows-control"));
         // On screen: the red frame just inside the control's edges, the control's green inside.
         const Picture shown = screen();
         EXPECT_EQ(shown.constRow(controlBounds.top())[controlBounds.left()] & 0xffffff, 0xff0000u);
         EXPECT_EQ(shown.constRow(controlBounds.bottom())[controlBounds.right() - 3] & 0xffffff, 0xff0000u);
-        EXPECT_EQ(shown.constRow(controlBounds.top() + 4)[controlBounds.left() + 4] & 0xffffff, green & 0xffffff);
+        EXPECT_EQ(
+            shown.constRow(controlBounds.top() + 4)[controlBounds.left() + 4] & 0xffffff, green & 0xffffff);
 
         // Over the dialog's title bar the frame moves to the whole dialog; the control's is gone.
         const QRect dialogBounds = snapshot.find(dialog)->bounds;
@@ -153,7 +155,8 @@ TEST_F(CaptureShapesX11Test, WindowObjectOutlinesAndCapturesAChildAndAShapedWind
         TCaptureWindows overlay(desktop, panel, settings);
         open(overlay);
         moveTo(roundShape.boundingRect().center());
-        ASSERT_TRUE(waitUntil([&] { return overlay.currentCandidate() && overlay.currentCandidate()->Handle == round; }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return overlay.currentCandidate() && overlay.currentCandidate()->Handle == round; }));
         QTest::qWait(100);
         screenshot(QStringLiteral("windows-shaped"));
         // The frame follows the ellipse: red on its edge, the desktop beyond the corners.
@@ -169,7 +172,8 @@ TEST_F(CaptureShapesX11Test, WindowObjectOutlinesAndCapturesAChildAndAShapedWind
         // Beside the ellipse, below any title bar the window manager put on it: the desktop.
         const QPoint beside(box.left() + 2, box.bottom() - 30);
         ASSERT_FALSE(roundShape.contains(beside));
-        EXPECT_EQ(shown.constRow(beside.y())[beside.x()], overlay.frozenDesktop().constRow(beside.y())[beside.x()]);
+        EXPECT_EQ(
+            shown.constRow(beside.y())[beside.x()], overlay.frozenDesktop().constRow(beside.y())[beside.x()]);
 
         const Picture frozen = overlay.frozenDesktop();
         click();
@@ -181,7 +185,8 @@ TEST_F(CaptureShapesX11Test, WindowObjectOutlinesAndCapturesAChildAndAShapedWind
         for (int y = 0; y < box.height(); ++y) {
             for (int x = 0; x < box.width(); ++x) {
                 const QPoint p = box.topLeft() + QPoint(x, y);
-                const QRgb expected = roundShape.contains(p) ? frozen.constRow(p.y())[p.x()] : qRgb(255, 255, 255);
+                const QRgb expected
+                    = roundShape.contains(p) ? frozen.constRow(p.y())[p.x()] : qRgb(255, 255, 255);
                 ASSERT_EQ(result.constRow(y)[x] & 0xffffff, expected & 0xffffff) << x << "," << y;
             }
         }
@@ -199,7 +204,8 @@ TEST_F(CaptureShapesX11Test, FreeHandTriangleCapturesItsInsideWithWhiteOutside)
     PictureWindow shown(pattern, origin);
     shown.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
-    ASSERT_TRUE(waitUntil([&] { return screen().copy(QRect(origin, pattern.size())) == pattern.copy(pattern.rect()); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return screen().copy(QRect(origin, pattern.size())) == pattern.copy(pattern.rect()); }));
     moveTo(QPoint(1500, 900));
 
     // With a tear asked for, the freehand capture still has white outside and no tear.
@@ -258,7 +264,8 @@ TEST_F(CaptureShapesX11Test, FreeHandDraggedLoopShowsItsTraceAndMagnifier)
     PictureWindow shown(pattern, origin);
     shown.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
-    ASSERT_TRUE(waitUntil([&] { return screen().copy(QRect(origin, pattern.size())) == pattern.copy(pattern.rect()); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return screen().copy(QRect(origin, pattern.size())) == pattern.copy(pattern.rect()); }));
     moveTo(QPoint(300, 300));
 
     DesktopServices desktop = services();
@@ -271,7 +278,7 @@ TEST_F(CaptureShapesX11Test, FreeHandDraggedLoopShowsItsTraceAndMagnifier)
     for (int step = 0; step <= 36; ++step) {
         const double angle = step * 10 * 3.14159265358979 / 180;
         loop.emplace_back(300 + int(std::lround(150 * std::cos(angle) - 150)),
-                          300 + int(std::lround(100 * std::sin(2 * angle))));
+            300 + int(std::lround(100 * std::sin(2 * angle))));
     }
     for (std::size_t i = 1; i + 1 < loop.size(); ++i) {
         moveTo(loop[i]);

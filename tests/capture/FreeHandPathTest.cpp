@@ -23,11 +23,11 @@ TEST(FreeHandPathTest, ClosingRule)
         bool closed;
     } cases[] = {
         {{}, false},
-        {{{10, 10}, {50, 10}, {10, 10}}, false},                       // three points are not enough
-        {{{10, 10}, {50, 10}, {50, 50}, {13, 13}}, true},              // within 3 on both axes
+        {{{10, 10}, {50, 10}, {10, 10}}, false}, // three points are not enough
+        {{{10, 10}, {50, 10}, {50, 50}, {13, 13}}, true}, // within 3 on both axes
         {{{10, 10}, {50, 10}, {50, 50}, {7, 7}}, true},
-        {{{10, 10}, {50, 10}, {50, 50}, {14, 10}}, false},             // 4 off on x
-        {{{10, 10}, {50, 10}, {50, 50}, {10, 6}}, false},              // 4 off on y
+        {{{10, 10}, {50, 10}, {50, 50}, {14, 10}}, false}, // 4 off on x
+        {{{10, 10}, {50, 10}, {50, 50}, {10, 6}}, false}, // 4 off on y
         {{{10, 10}, {50, 10}, {50, 50}, {30, 30}, {10, 10}}, true},
     };
     for (const Case &c : cases)
@@ -51,7 +51,8 @@ TEST(FreeHandPathTest, BottomRightCorrectionComparesWithTheCorrectedPredecessor)
         Path path;
         Path corrected;
     } cases[] = {
-        {{{10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}}, {{10, 10}, {21, 10}, {20, 21}, {10, 20}, {10, 10}}},
+        {{{10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}},
+            {{10, 10}, {21, 10}, {20, 21}, {10, 20}, {10, 10}}},
         // A straight run right: each point is compared with its already moved predecessor, so a
         // point the previous one was pushed onto stays.
         {{{0, 0}, {1, 0}, {2, 0}, {3, 0}}, {{0, 0}, {2, 0}, {2, 0}, {4, 0}}},
@@ -129,14 +130,14 @@ TEST(FreeHandPathTest, LineDamageCoversTheLineWithSmallBoxes)
     struct Case {
         QPoint from, to;
     } cases[] = {{{0, 0}, {1000, 700}}, {{500, 20}, {3, 900}}, {{10, 10}, {10, 10}}, {{7, 3}, {900, 3}},
-                 {{400, 400}, {399, 1}}};
+        {{400, 400}, {399, 1}}};
     for (const Case &c : cases) {
         const QRegion damage = lineDamage(c.from, c.to);
         const int steps = std::max(std::abs(c.to.x() - c.from.x()), std::abs(c.to.y() - c.from.y()));
         for (int s = 0; s <= steps; ++s) {
             const double t = steps ? double(s) / steps : 0;
             const QPoint p(int(std::lround(c.from.x() + t * (c.to.x() - c.from.x()))),
-                           int(std::lround(c.from.y() + t * (c.to.y() - c.from.y()))));
+                int(std::lround(c.from.y() + t * (c.to.y() - c.from.y()))));
             EXPECT_TRUE(damage.contains(p)) << p.x() << "," << p.y();
         }
         // Far less than the bounding box for a long diagonal.

@@ -1,6 +1,6 @@
+#include "capture/TCaptureFreeHand.h"
 #include "app/settings/TProgramSettings.h"
 #include "capture/FreeHandPath.h"
-#include "capture/TCaptureFreeHand.h"
 #include "common/CursorTable.h"
 #include "common/PanelState.h"
 #include "effects/TMyMultilineInput.h"
@@ -25,8 +25,7 @@ namespace {
 
 using Path = std::vector<QPoint>;
 
-template <typename T>
-void whenShown(std::function<void(T *)> step)
+template <typename T> void whenShown(std::function<void(T *)> step)
 {
     QTimer::singleShot(0, [step] {
         T *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
@@ -76,7 +75,7 @@ protected:
     {
         fake.setPointer(p + Monitor.topLeft());
         QMouseEvent move(QEvent::MouseMove, QPointF(p), overlay->mapToGlobal(QPointF(p)), Qt::NoButton,
-                         QApplication::mouseButtons(), Qt::NoModifier);
+            QApplication::mouseButtons(), Qt::NoModifier);
         QApplication::sendEvent(overlay.get(), &move);
     }
     void press(QPoint p, Qt::MouseButton button = Qt::LeftButton)
@@ -219,8 +218,8 @@ TEST_F(TCaptureFreeHandTest, DoubleClickOrEnterWithTwoPointsDoesNothing)
     click(QPoint(200, 200));
     key(Qt::Key_Return);
     ASSERT_TRUE(closedWithResult());
-    EXPECT_TRUE(TestSupport::picturesMatch(expectedCapture({{100, 100}, {300, 100}, {200, 200}, {100, 100}}),
-                                           *overlay->result()));
+    EXPECT_TRUE(TestSupport::picturesMatch(
+        expectedCapture({{100, 100}, {300, 100}, {200, 200}, {100, 100}}), *overlay->result()));
 }
 
 TEST_F(TCaptureFreeHandTest, FigureEightCapturesBothLobes)

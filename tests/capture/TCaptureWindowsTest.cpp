@@ -1,6 +1,6 @@
+#include "capture/TCaptureWindows.h"
 #include "app/settings/TProgramSettings.h"
 #include "capture/RegionFrame.h"
-#include "capture/TCaptureWindows.h"
 #include "common/PanelState.h"
 #include "effects/TMyMultilineInput.h"
 #include "platform/fake/FakeDesktop.h"
@@ -23,8 +23,7 @@
 namespace {
 
 // Runs `step` on the modal dialog of type T once it is up.
-template <typename T>
-void whenShown(std::function<void(T *)> step)
+template <typename T> void whenShown(std::function<void(T *)> step)
 {
     QTimer::singleShot(0, [step] {
         T *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
@@ -98,7 +97,7 @@ protected:
         fake.setPointer(p + Monitor.topLeft());
         // The offscreen platform turns no button-less QTest move into an event; send it.
         QMouseEvent move(QEvent::MouseMove, QPointF(p), overlay->mapToGlobal(QPointF(p)), Qt::NoButton,
-                         QApplication::mouseButtons(), Qt::NoModifier);
+            QApplication::mouseButtons(), Qt::NoModifier);
         QApplication::sendEvent(overlay.get(), &move);
     }
     void click(QPoint p, Qt::MouseButton button = Qt::LeftButton)
@@ -107,7 +106,10 @@ protected:
         QTest::mouseClick(overlay.get(), button, Qt::NoModifier, p);
     }
 
-    WindowId current() const { return overlay->currentCandidate() ? overlay->currentCandidate()->Handle : WindowId(); }
+    WindowId current() const
+    {
+        return overlay->currentCandidate() ? overlay->currentCandidate()->Handle : WindowId();
+    }
     bool closedWithResult() const { return accepted->count() == 1 && overlay->result().has_value(); }
     bool closedWithoutResult() const { return rejected->count() == 1 && !overlay->result(); }
     bool stillOpen() const { return overlay->isVisible() && accepted->isEmpty() && rejected->isEmpty(); }
@@ -228,7 +230,8 @@ TEST_F(TCaptureWindowsTest, ShapedWindowIsCutAlongItsShape)
         EXPECT_EQ(panel.lastOutline, shape);
         for (int y = 0; y < 120; y += 3) {
             for (int x = 0; x < 200; x += 3) {
-                const QRgb expected = shape.contains(QPoint(x, y)) ? screen.image().pixel(550 + x, 50 + y) : c.outside;
+                const QRgb expected
+                    = shape.contains(QPoint(x, y)) ? screen.image().pixel(550 + x, 50 + y) : c.outside;
                 ASSERT_EQ(result.image().pixel(x, y), expected) << x << "," << y;
             }
         }

@@ -1,5 +1,5 @@
-#include "capture/RegionFrame.h"
 #include "capture/WindowCandidates.h"
+#include "capture/RegionFrame.h"
 #include "platform/fake/FakeDesktop.h"
 
 #include <gtest/gtest.h>
@@ -127,8 +127,12 @@ TEST_F(WindowCandidatesTest, PointsPastTheLastWholeCellStayInTheirRow)
         QPoint point;
         WindowId expected;
     } cases[] = {
-        {QPoint(1921, 0), rightEdge},   {QPoint(1920, 500), rightEdge}, {QPoint(1921, 1081), rightEdge},
-        {QPoint(0, 1081), leftEdge},    {QPoint(-3, 40), leftEdge},     {QPoint(5000, 5000), rightEdge},
+        {QPoint(1921, 0), rightEdge},
+        {QPoint(1920, 500), rightEdge},
+        {QPoint(1921, 1081), rightEdge},
+        {QPoint(0, 1081), leftEdge},
+        {QPoint(-3, 40), leftEdge},
+        {QPoint(5000, 5000), rightEdge},
     };
     for (const Case &c : cases) {
         const TMyWinObject *object = map.WindowAt(c.point);
