@@ -25,10 +25,15 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -37,6 +42,44 @@ X11Desktop &backend()
 {
     static std::unique_ptr<X11Desktop> desktop = X11Desktop::open();
     return *desktop;
+}
+
+// Wall times suffer when other work shares the machine, so the benchmarks also report the
+// processor time the X server spent per iteration (server_ms), read from /proc for the process
+// at the other end of a connection of our own.
+double serverCpuMilliseconds()
+{
+    static const pid_t server = [] {
+        xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+        ucred credentials {};
+        socklen_t length = sizeof credentials;
+        const bool known = !xcb_connection_has_error(c)
+            && getsockopt(xcb_get_file_descriptor(c), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0;
+        xcb_disconnect(c);
+        return known ? credentials.pid : pid_t(0);
+    }();
+    if (server <= 0)
+        return 0;
+    std::ifstream stat("/proc/" + std::to_string(server) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // Fields after the command name in parentheses; utime and stime are the 14th and 15th.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14 || index == 15)
+            ticks += std::stod(field);
+        if (index == 15)
+            break;
+    }
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+void reportServerTime(benchmark::State &state, double before)
+{
+    state.counters["server_ms"]
+        = benchmark::Counter(serverCpuMilliseconds() - before, benchmark::Counter::kAvgIterations);
 }
 
 // Sixty windows of another client, a third with three child windows: the candidates.
@@ -119,6 +162,7 @@ void BM_WindowsOverlayOnScreen(benchmark::State &state)
     TProgramSettings settings;
     PanelState panel;
     std::size_t candidates = 0;
+    const double server = serverCpuMilliseconds();
     for (auto _ : state) {
         Painted<TCaptureWindows> overlay(desktop, panel, settings);
         GrabDesktop(desktop, overlay.frozenDesktop(), false, panel);
@@ -130,6 +174,7 @@ void BM_WindowsOverlayOnScreen(benchmark::State &state)
         QApplication::processEvents();
         state.ResumeTiming();
     }
+    reportServerTime(state, server);
     state.counters["candidates"] = double(candidates);
 }
 BENCHMARK(BM_WindowsOverlayOnScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -143,6 +188,7 @@ void BM_FreeHandOverlayOnScreen(benchmark::State &state)
     DesktopServices desktop = backend().services();
     TProgramSettings settings;
     PanelState panel;
+    const double server = serverCpuMilliseconds();
     for (auto _ : state) {
         Painted<TCaptureFreeHand> overlay(desktop, panel, settings, desktop.screen.monitors().front());
         GrabDesktop(desktop, overlay.frozenDesktop(), false, panel);
@@ -153,6 +199,7 @@ void BM_FreeHandOverlayOnScreen(benchmark::State &state)
         QApplication::processEvents();
         state.ResumeTiming();
     }
+    reportServerTime(state, server);
 }
 BENCHMARK(BM_FreeHandOverlayOnScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -162,11 +209,13 @@ void BM_GrabDesktop(benchmark::State &state)
 {
     DesktopServices desktop = backend().services();
     PanelState panel;
+    const double server = serverCpuMilliseconds();
     for (auto _ : state) {
         Picture picture;
         GrabDesktop(desktop, picture, false, panel);
         benchmark::DoNotOptimize(picture.constRow(0));
     }
+    reportServerTime(state, server);
 }
 BENCHMARK(BM_GrabDesktop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -177,6 +226,7 @@ void BM_ShowFrozenPicture(benchmark::State &state)
     PanelState panel;
     Picture frozen;
     GrabDesktop(desktop, frozen, false, panel);
+    const double server = serverCpuMilliseconds();
     for (auto _ : state) {
         Painted<TCaptureFreeHand> overlay(desktop, panel, settings, desktop.screen.monitors().front());
         overlay.frozenDesktop() = frozen;
@@ -187,6 +237,7 @@ void BM_ShowFrozenPicture(benchmark::State &state)
         QApplication::processEvents();
         state.ResumeTiming();
     }
+    reportServerTime(state, server);
 }
 BENCHMARK(BM_ShowFrozenPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -197,10 +248,12 @@ void BM_WindowSnapshot(benchmark::State &state)
         return;
     }
     WindowTree &tree = backend().services().windows;
+    const double server = serverCpuMilliseconds();
     for (auto _ : state)
-        benchmark::DoNotOptimize(tree.snapshot({}, true).hasPointMap());
+        benchmark::DoNotOptimize(tree.snapshot({}, state.range(0) != 0).hasPointMap());
+    reportServerTime(state, server);
 }
-BENCHMARK(BM_WindowSnapshot)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowSnapshot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CandidateMap(benchmark::State &state)
 {
@@ -236,6 +289,7 @@ void BM_WindowsPointerMove(benchmark::State &state)
         points.emplace_back(40 + i * 29, 30 + (i * 157) % 1000);
     std::size_t next = 0;
     int changes = 0;
+    const double server = serverCpuMilliseconds();
     for (auto _ : state) {
         const TMyWinObject *before = overlay.currentCandidate();
         const int paints = overlay.paints;
@@ -245,6 +299,7 @@ void BM_WindowsPointerMove(benchmark::State &state)
             settle([&] { return overlay.paints > paints; });
         }
     }
+    reportServerTime(state, server);
     state.counters["frame moves"] = benchmark::Counter(changes, benchmark::Counter::kAvgIterations);
     overlay.hide();
 }
@@ -269,6 +324,7 @@ void BM_FreeHandPointerMove(benchmark::State &state)
         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&overlay, &release);
     int step = 0;
+    const double server = serverCpuMilliseconds();
     for (auto _ : state) {
         const double angle = step++ * 0.05;
         const QPoint p(960 + int(800 * std::cos(angle)), 540 + int(500 * std::sin(angle)));
@@ -276,6 +332,7 @@ void BM_FreeHandPointerMove(benchmark::State &state)
         sendMove(overlay, p);
         settle([&] { return overlay.paints > paints; });
     }
+    reportServerTime(state, server);
     overlay.hide();
 }
 BENCHMARK(BM_FreeHandPointerMove)->Unit(benchmark::kMicrosecond)->UseRealTime();
