@@ -131,6 +131,8 @@ MagnifierBox::MagnifierBox(const Picture &picture, const QStringList &helpLines,
     : QWidget(parent), m_zoom(new MagnifierZoomView(picture, this)), m_helpLines(helpLines)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The pointer over a box still works the overlay beneath, with the overlay's cursor.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(MagnifierBoxSize);
     m_zoom->move(2, 2);
 }

@@ -322,6 +322,10 @@ TEST_F(TRectangleCaptureTest, MagnifierBoxGivesWayWhenThePointerComesNear)
     EXPECT_TRUE(boxes.visible(0));
     EXPECT_FALSE(boxes.visible(1));
     EXPECT_EQ(boxes.box(1).readout(), QStringLiteral("X , Y=546 , 196    W x H=0 x 0"));
+
+    // A press over the box that shows goes to the overlay beneath it.
+    QTest::mousePress(overlay->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    EXPECT_EQ(overlay->anchor(), QPoint(100, 100));
 }
 
 TEST_F(TRectangleCaptureTest, ZoomViewEnlargesTheBlockAroundThePointerFiveTimes)
