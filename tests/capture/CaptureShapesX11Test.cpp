@@ -67,6 +67,18 @@ protected:
         return shot;
     }
 
+    // The screen once `painted` holds for it (the overlay paints after it saw the pointer), or
+    // the last grab when it never does.
+    template <typename Condition> Picture screenWhen(Condition painted)
+    {
+        Picture shot;
+        waitUntil([&] {
+            shot = screen();
+            return painted(shot);
+        });
+        return shot;
+    }
+
     void screenshot(const QString &name)
     {
         const QString folder = qEnvironmentVariable("QUORBEL_SCREENSHOTS");
@@ -125,10 +137,11 @@ TEST_F(CaptureShapesX11Test, WindowObjectOutlinesAndCapturesAChildAndAShapedWind
         moveTo(controlBounds.center());
         ASSERT_TRUE(waitUntil(
             [&] { return overlay.currentCandidate() && overlay.currentCandidate()->Handle == control; }));
-        QTest::qWait(100);
-        screenshot(QStringLiteral("windows-control"));
         // On screen: the red frame just inside the control's edges, the control's green inside.
-        const Picture shown = screen();
+        const Picture shown = screenWhen([&](const Picture &shot) {
+            return (shot.constRow(controlBounds.top())[controlBounds.left()] & 0xffffff) == 0xff0000u;
+        });
+        screenshot(QStringLiteral("windows-control"));
         EXPECT_EQ(shown.constRow(controlBounds.top())[controlBounds.left()] & 0xffffff, 0xff0000u);
         EXPECT_EQ(shown.constRow(controlBounds.bottom())[controlBounds.right() - 3] & 0xffffff, 0xff0000u);
         EXPECT_EQ(
@@ -138,9 +151,10 @@ TEST_F(CaptureShapesX11Test, WindowObjectOutlinesAndCapturesAChildAndAShapedWind
         const QRect dialogBounds = snapshot.find(dialog)->bounds;
         moveTo(QPoint(dialogBounds.center().x(), dialogBounds.top() + 5));
         ASSERT_TRUE(waitUntil([&] { return overlay.currentCandidate()->Handle == dialog; }));
-        QTest::qWait(100);
+        const Picture moved = screenWhen([&](const Picture &shot) {
+            return (shot.constRow(dialogBounds.top())[dialogBounds.left()] & 0xffffff) == 0xff0000u;
+        });
         screenshot(QStringLiteral("windows-dialog"));
-        const Picture moved = screen();
         EXPECT_EQ(moved.constRow(controlBounds.top())[controlBounds.left()] & 0xffffff, green & 0xffffff);
         EXPECT_EQ(moved.constRow(dialogBounds.top())[dialogBounds.left()] & 0xffffff, 0xff0000u);
 
@@ -157,12 +171,14 @@ TEST_F(CaptureShapesX11Test, WindowObjectOutlinesAndCapturesAChildAndAShapedWind
         moveTo(roundShape.boundingRect().center());
         ASSERT_TRUE(waitUntil(
             [&] { return overlay.currentCandidate() && overlay.currentCandidate()->Handle == round; }));
-        QTest::qWait(100);
-        screenshot(QStringLiteral("windows-shaped"));
         // The frame follows the ellipse: red on its edge, the desktop beyond the corners.
-        const Picture shown = screen();
         const QRect box = roundShape.boundingRect();
         const QRegion frame = frameRegion(roundShape, 4, 4);
+        const Picture shown = screenWhen([&](const Picture &shot) {
+            const QRect first = *frame.begin();
+            return (shot.constRow(first.top())[first.left()] & 0xffffff) == 0xff0000u;
+        });
+        screenshot(QStringLiteral("windows-shaped"));
         int framePixels = 0;
         for (const QRect &rect : frame) {
             EXPECT_EQ(shown.constRow(rect.top())[rect.left()] & 0xffffff, 0xff0000u);
@@ -225,12 +241,13 @@ TEST_F(CaptureShapesX11Test, FreeHandTriangleCapturesItsInsideWithWhiteOutside)
         ASSERT_TRUE(waitUntil([&] { return overlay.pathPoints().size() == 2; }));
         moveTo(QPoint(600, 560));
         ASSERT_TRUE(waitUntil([&] { return overlay.lastMouse() == QPoint(600, 560); }));
-        QTest::qWait(100);
         if (!tornEdge) {
-            screenshot(QStringLiteral("freehand-band"));
             // The band runs from the pointer back to the last point, inverted in green and blue.
-            const Picture onScreen = screen();
             const QRgb under = pattern.constRow(560 - origin.y())[600 - origin.x()];
+            const Picture onScreen = screenWhen([&](const Picture &shot) {
+                return (shot.constRow(560)[600] & 0xffffff) == ((under ^ 0xffffu) & 0xffffff);
+            });
+            screenshot(QStringLiteral("freehand-band"));
             EXPECT_EQ(onScreen.constRow(560)[600] & 0xffffff, (under ^ 0xffffu) & 0xffffff);
         }
         // The third point with a double click closes the triangle.

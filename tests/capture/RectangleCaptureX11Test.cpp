@@ -132,14 +132,19 @@ TEST_F(RectangleCaptureX11Test, DraggedBandCapturesExactlyThePixelsBeneath)
     moveTo(overlay, QPoint(560, 380));
     moveTo(overlay, QPoint(420, 260));
     screenshot(QStringLiteral("rectangle-band"));
-    // On screen: the band's corner inverted in green and blue, the label white.
-    Picture onScreen;
-    GrabDesktop(desktop, onScreen, false, panel);
-    const QRgb corner = pattern.constRow(260 - origin.y())[420 - origin.x()];
-    EXPECT_EQ(onScreen.constRow(260)[420] & 0xffffff, (corner ^ 0xffffu) & 0xffffff);
+    // On screen, once the overlay has painted: the band's corner inverted in green and blue,
+    // the label white.
     ASSERT_TRUE(overlay.sizeLabelRect());
     const QRect label = *overlay.sizeLabelRect();
-    EXPECT_EQ(onScreen.constRow(label.top())[label.left()] & 0xffffff, 0xffffffu);
+    const QRgb corner = pattern.constRow(260 - origin.y())[420 - origin.x()];
+    Picture onScreen;
+    const auto painted = [&] {
+        GrabDesktop(desktop, onScreen, false, panel);
+        return (onScreen.constRow(260)[420] & 0xffffff) == ((corner ^ 0xffffu) & 0xffffff)
+            && (onScreen.constRow(label.top())[label.left()] & 0xffffff) == 0xffffffu;
+    };
+    EXPECT_TRUE(waitUntil(painted)) << "corner " << std::hex << onScreen.constRow(260)[420] << ", label "
+                                    << onScreen.constRow(label.top())[label.left()];
 
     ASSERT_TRUE(desktop.input.releaseButton(MouseButton::Left));
     desktop.input.sync();
