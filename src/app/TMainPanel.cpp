@@ -8,6 +8,9 @@
 #include "app/PanelSkins.h"
 #include "app/SingleInstance.h"
 #include "app/TXPHintWindow.h"
+#include "capture/TCaptureFreeHand.h"
+#include "capture/TCaptureWindows.h"
+#include "capture/TRectangleCapture.h"
 #include "editor/CurrentEditor.h"
 #include "editor/TMainWin.h"
 #include "platform/desktop/HotkeyService.h"
@@ -331,6 +334,24 @@ void TMainPanel::FormCreate(const PanelStartup &startup)
     host.switchToEditorDestination = [this] { ToEditorMenuClick(); };
     m_controller =
         std::make_unique<CaptureController>(m_services.desktop, m_services.sound, m_settings, m_state, *m_editors, host);
+    // Wired before the panel's controls exist; their states are set once they do.
+    m_controller->wireMode(CaptureSlot::Rectangle,
+        {.create = [this](QPoint) -> std::unique_ptr<CaptureOverlay> {
+             return std::make_unique<TRectangleCapture>(m_services.desktop, m_state, m_settings,
+                 ::panelMonitor(m_services.desktop.screen.monitors(), this));
+         },
+            .takePicture = [](CaptureOverlay &overlay) { return static_cast<TRectangleCapture &>(overlay).takeResult(); }});
+    m_controller->wireMode(CaptureSlot::WindowObject,
+        {.create = [this](QPoint) -> std::unique_ptr<CaptureOverlay> {
+             return std::make_unique<TCaptureWindows>(m_services.desktop, m_state, m_settings);
+         },
+            .takePicture = [](CaptureOverlay &overlay) { return static_cast<TCaptureWindows &>(overlay).takeResult(); }});
+    m_controller->wireMode(CaptureSlot::Freehand,
+        {.create = [this](QPoint) -> std::unique_ptr<CaptureOverlay> {
+             return std::make_unique<TCaptureFreeHand>(m_services.desktop, m_state, m_settings,
+                 ::panelMonitor(m_services.desktop.screen.monitors(), this));
+         },
+            .takePicture = [](CaptureOverlay &overlay) { return static_cast<TCaptureFreeHand &>(overlay).takeResult(); }});
     connect(m_controller.get(), &CaptureController::commandsChanged, this, &TMainPanel::UpdateCommandStates);
     m_hotkeys = std::make_unique<HotkeyRegistrations>(m_services.hotkeys);
     connect(&m_services.hotkeys, &HotkeyService::pressed, this, &TMainPanel::hotkeyPressed);

@@ -297,18 +297,19 @@ TEST_F(PanelTest, ControlsOfTheToolbarRowAndTheirStates)
     EXPECT_FALSE(panel.commandButton(7)->isVisible());
     EXPECT_FALSE(panel.commandButton(8)->isVisible());
     EXPECT_TRUE(panel.Menus().MagnifierMenu->isVisible());
-    // Modes whose overlays are not there yet stay disabled; the two direct captures work.
+    // Modes whose overlays are not there yet stay disabled; the direct captures and the window,
+    // rectangle and freehand overlays work.
     for (int slot = 1; slot <= 8; ++slot) {
-        const bool direct = slot == 1 || slot == 5;
-        EXPECT_EQ(panel.commandButton(slot)->isEnabled(), direct) << slot;
-        EXPECT_EQ(panel.Menus().trayItem(slot)->isEnabled(), direct) << slot;
+        const bool offered = slot <= 5;
+        EXPECT_EQ(panel.commandButton(slot)->isEnabled(), offered) << slot;
+        EXPECT_EQ(panel.Menus().trayItem(slot)->isEnabled(), offered) << slot;
     }
     EXPECT_FALSE(panel.Menus().SettingsMenu->isEnabled());
     EXPECT_FALSE(panel.Menus().OpenFileMenu->isEnabled());
     // Wiring a mode is all it takes to offer it.
-    panel.Controller().wireMode(3, {.create = [](QPoint) { return std::unique_ptr<CaptureOverlay>(); }});
-    EXPECT_TRUE(panel.commandButton(3)->isEnabled());
-    EXPECT_TRUE(panel.Menus().trayItem(3)->isEnabled());
+    panel.Controller().wireMode(6, {.create = [](QPoint) { return std::unique_ptr<CaptureOverlay>(); }});
+    EXPECT_TRUE(panel.commandButton(6)->isEnabled());
+    EXPECT_TRUE(panel.Menus().trayItem(6)->isEnabled());
     panel.wireSettingsDialog([](bool) { return std::unique_ptr<QDialog>(); });
     EXPECT_TRUE(panel.Menus().SettingsMenu->isEnabled());
     EXPECT_TRUE(panel.Menus().Settings1->isEnabled());
