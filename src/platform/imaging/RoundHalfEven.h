@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-// Rounding to the nearest integer with halves to the even neighbour, the program's rule. The
-// imaging layer sits below src/common, so it keeps its own copy of the rule.
+// Rounding to the nearest integer with halves to the even neighbour, the program's rule, kept
+// here at the bottom of the layers; src/common/Rounding.h offers it to the rest of the program.
 namespace Imaging {
 
 inline std::int64_t roundHalfEven(double value)
