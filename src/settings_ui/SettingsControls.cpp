@@ -2,11 +2,18 @@
 
 #include "settings_ui/SettingsRules.h"
 
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 
 #include <algorithm>
+
+void UseFixedDialogFrame(QDialog *dialog)
+{
+    dialog->setWindowFlags(
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
 
 NumberField::NumberField(int minimum, int maximum, QWidget *parent)
     : QAbstractSpinBox(parent), m_minimum(minimum), m_maximum(maximum)

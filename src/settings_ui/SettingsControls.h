@@ -5,6 +5,12 @@
 #include <QAbstractSpinBox>
 #include <QLabel>
 
+class QDialog;
+
+// The frame of the settings dialogs, which have a fixed size: a title and a close button, nothing
+// to minimise or maximise.
+void UseFixedDialogFrame(QDialog *dialog);
+
 // An edit box with up/down arrows whose text is free, as the settings read it with a fallback
 // for text that is no number: typing keeps whatever is typed (999 in a 0..600 box stays 999);
 // the arrows step from the number shown and stay within the range.

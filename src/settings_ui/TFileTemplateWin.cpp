@@ -2,10 +2,11 @@
 
 #include "app/settings/TProgramSettings.h"
 #include "common/DialogPlacement.h"
+#include "settings_ui/SettingsControls.h"
+#include "settings_ui/SettingsMessages.h"
 #include "settings_ui/SettingsRules.h"
 
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -33,6 +34,7 @@ TFileTemplateWin::TFileTemplateWin(TProgramSettings &settings, const QWidget *an
 {
     setWindowTitle(QStringLiteral("文件名称模版列表"));
     setObjectName(QStringLiteral("TFileTemplateWin"));
+    UseFixedDialogFrame(this);
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("TemplateListView"));
@@ -90,11 +92,8 @@ TFileTemplateWin::TFileTemplateWin(TProgramSettings &settings, const QWidget *an
     m_cancel->setGeometry(256, 283, 78, 28);
     m_cancel->setAutoDefault(false);
 
-    askText = [this](const QString &caption, const QString &prompt,
-                  const QString &text) -> std::optional<QString> {
-        bool ok = false;
-        const QString answer = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, text, &ok);
-        return ok ? std::optional<QString>(answer) : std::nullopt;
+    askText = [this](const QString &caption, const QString &prompt, const QString &text) {
+        return AskSettingsText(this, caption, prompt, text);
     };
 
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &TFileTemplateWin::UpdateButtons);

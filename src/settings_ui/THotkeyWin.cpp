@@ -3,6 +3,7 @@
 #include "common/DialogPlacement.h"
 #include "platform/desktop/KeyboardGrab.h"
 #include "settings_ui/HotkeyKeys.h"
+#include "settings_ui/SettingsControls.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -70,6 +71,7 @@ THotkeyWin::THotkeyWin(KeyboardGrab *keyboardGrab, const QWidget *anchor, QWidge
 {
     setWindowTitle(QStringLiteral("快捷键"));
     setObjectName(QStringLiteral("THotkeyWin"));
+    UseFixedDialogFrame(this);
 
     m_group = new QGroupBox(QStringLiteral("为快捷键按下组合键:"), this);
     m_group->setGeometry(8, 6, 271, 86);

@@ -5,6 +5,7 @@
 #include "common/Folders.h"
 #include "common/TextHelpers.h"
 #include "settings_ui/SettingsControls.h"
+#include "settings_ui/SettingsMessages.h"
 #include "settings_ui/SettingsRules.h"
 #include "settings_ui/TFileTemplateWin.h"
 #include "settings_ui/THotkeyWin.h"
@@ -57,6 +58,7 @@ TSettingsWin::TSettingsWin(
 {
     setWindowTitle(QStringLiteral("设置"));
     setObjectName(QStringLiteral("TSettingsWin"));
+    UseFixedDialogFrame(this);
     if (m_hooks.executable.isEmpty())
         m_hooks.executable = QCoreApplication::applicationFilePath();
 
@@ -270,7 +272,7 @@ void TSettingsWin::HotkeyFieldClick(int slot)
 
 void TSettingsWin::BntTemplateHelpClick()
 {
-    QMessageBox::information(this, QApplication::applicationDisplayName(), MessageText(TemplateHelpText));
+    ShowSettingsMessage(this, QMessageBox::Information, TemplateHelpText);
 }
 
 void TSettingsWin::BntTemplateListClick()
@@ -329,8 +331,7 @@ bool TSettingsWin::checkTemplate()
 {
     if (ValidFilenameTemplate(m_template->currentText()))
         return true;
-    QMessageBox::information(
-        this, QApplication::applicationDisplayName(), QStringLiteral("名称模版是空的或无效的!"));
+    ShowSettingsMessage(this, QMessageBox::Information, QStringLiteral("名称模版是空的或无效的!"));
     m_template->setFocus();
     return false;
 }
@@ -347,18 +348,17 @@ bool TSettingsWin::checkOutputFolder()
     }
     const QString folder = OutputFolderPath(typed);
     if (!QFileInfo(folder).isDir()) {
-        const QString question = FormatMessageArgs(
-            MessageText(QStringLiteral("输出文件夹 \"%1%\" 不存在。\r\r你要创建它吗？")), folder);
-        const auto answer = QMessageBox::question(this, QApplication::applicationDisplayName(), question,
-            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        const QString question
+            = FormatMessageArgs(QStringLiteral("输出文件夹 \"%1%\" 不存在。\r\r你要创建它吗？"), folder);
+        const auto answer = ShowSettingsMessage(
+            this, QMessageBox::Question, question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
         if (answer != QMessageBox::Ok) {
             m_outputFolder->setFocus();
             return false;
         }
         QDir().mkpath(folder);
         if (!QFileInfo(folder).isDir()) {
-            QMessageBox::critical(
-                this, QApplication::applicationDisplayName(), QStringLiteral("创建文件夹失败!"));
+            ShowSettingsMessage(this, QMessageBox::Critical, QStringLiteral("创建文件夹失败!"));
             m_outputFolder->setFocus();
             return false;
         }

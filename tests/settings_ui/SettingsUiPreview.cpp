@@ -3,6 +3,7 @@
 
 #include "app/settings/TProgramSettings.h"
 #include "platform/fake/FakeKeyboardGrab.h"
+#include "settings_ui/SettingsMessages.h"
 #include "settings_ui/TFileTemplateWin.h"
 #include "settings_ui/THotkeyWin.h"
 #include "settings_ui/TSettingsWin.h"
@@ -13,8 +14,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -25,6 +28,18 @@ void shoot(QWidget *window, const QString &path)
     QTest::qWait(800);
     QApplication::primaryScreen()->grabWindow(0).save(path);
     std::printf("%s\n", qPrintable(path));
+}
+
+// Shoots the modal window that `run` opens, then closes it.
+void shootModal(const QString &path, const std::function<void()> &run)
+{
+    QTimer::singleShot(800, [path] {
+        QApplication::primaryScreen()->grabWindow(0).save(path);
+        std::printf("%s\n", qPrintable(path));
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    run();
 }
 
 } // namespace
@@ -68,6 +83,15 @@ int main(int argc, char **argv)
         settings.TemplateList = QStringLiteral("$Y-$M-$D_$H$N$S\r\n屏幕截图#####\r\nScreenShot###\r\n");
         TFileTemplateWin dialog(settings, nullptr);
         shoot(&dialog, folder + QStringLiteral("/templates.png"));
+        shootModal(folder + QStringLiteral("/template-prompt.png"), [&dialog] {
+            AskSettingsText(&dialog, QStringLiteral("编辑"), QStringLiteral("更改名称模版:"),
+                QStringLiteral("$Y-$M-$D_$H$N$S"));
+        });
     }
+    shootModal(folder + QStringLiteral("/create-folder.png"), [] {
+        ShowSettingsMessage(nullptr, QMessageBox::Question,
+            QStringLiteral("输出文件夹 \"/home/user/截图\" 不存在。\r\r你要创建它吗？"),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    });
     return 0;
 }

@@ -37,6 +37,7 @@ namespace {
 struct Shown {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons; // OK's caption, then Cancel's when there is one
 };
 
 class SettingsWinTest : public ::testing::Test {
@@ -109,6 +110,9 @@ protected:
         onNextModal<QMessageBox>([button, shown](QMessageBox *box) {
             shown->text = box->text();
             shown->icon = box->icon();
+            for (QMessageBox::StandardButton standard : {QMessageBox::Ok, QMessageBox::Cancel})
+                if (QAbstractButton *b = box->button(standard))
+                    shown->buttons << b->text();
             box->button(button)->click();
         });
     }
@@ -204,6 +208,7 @@ TEST_F(SettingsWinTest, InvalidTemplateKeepsTheDialogOpenAndStoresNothing)
         clickOk();
         EXPECT_EQ(shown.text, QStringLiteral("名称模版是空的或无效的!")) << typed;
         EXPECT_EQ(shown.icon, QMessageBox::Information);
+        EXPECT_EQ(shown.buttons, QStringList {QStringLiteral("确定")});
         EXPECT_TRUE(dialog->isVisible()) << typed;
         EXPECT_EQ(dialog->focusWidget(), control<QComboBox>("FilenameTemplate")) << typed;
         EXPECT_TRUE(settings == before) << typed;
@@ -223,6 +228,7 @@ TEST_F(SettingsWinTest, MissingOutputFolderIsCreatedWhenTheUserAgrees)
     EXPECT_EQ(shown.text,
         QStringLiteral("输出文件夹 \"") + folder + QStringLiteral("\" 不存在。\n\n你要创建它吗？"));
     EXPECT_EQ(shown.icon, QMessageBox::Question);
+    EXPECT_EQ(shown.buttons, (QStringList {QStringLiteral("确定"), QStringLiteral("取消")}));
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(settings.AutoOutputFolder, folder + QStringLiteral("/"));
@@ -547,6 +553,8 @@ TEST_F(SettingsWinTest, TemplateListEditorReloadsTheItemsNotTheTemplate)
             [](QInputDialog *input) {
                 EXPECT_EQ(input->windowTitle(), QStringLiteral("添加"));
                 EXPECT_EQ(input->labelText(), QStringLiteral("新建名称模版:"));
+                EXPECT_EQ(input->okButtonText(), QStringLiteral("确定"));
+                EXPECT_EQ(input->cancelButtonText(), QStringLiteral("取消"));
                 input->setTextValue(QStringLiteral(" c## "));
                 input->accept();
             },
