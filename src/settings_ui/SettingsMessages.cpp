@@ -4,6 +4,7 @@
 #include "settings_ui/SettingsRules.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +32,16 @@ QMessageBox::StandardButton ShowSettingsMessage(QWidget *parent, QMessageBox::Ic
     if (pressed == QMessageBox::NoButton)
         return buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
     return pressed;
+}
+
+void CaptionOkCancel(QWidget *dialog)
+{
+    for (QDialogButtonBox *buttons : dialog->findChildren<QDialogButtonBox *>()) {
+        if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("确定"));
+        if (QPushButton *cancel = buttons->button(QDialogButtonBox::Cancel))
+            cancel->setText(QStringLiteral("取消"));
+    }
 }
 
 std::optional<QString> AskSettingsText(

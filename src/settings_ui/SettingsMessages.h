@@ -15,6 +15,9 @@ QMessageBox::StandardButton ShowSettingsMessage(QWidget *parent, QMessageBox::Ic
     QMessageBox::StandardButtons buttons = QMessageBox::Ok,
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+// Captions the OK and Cancel buttons of a standard dialog (the colour chooser) "确定" and "取消".
+void CaptionOkCancel(QWidget *dialog);
+
 // A one-line text prompt with a caption, a prompt and an initial text; nothing when cancelled.
 std::optional<QString> AskSettingsText(
     QWidget *parent, const QString &caption, const QString &prompt, const QString &text);

@@ -308,8 +308,9 @@ void TSettingsWin::BntOutputFolderClick()
     browser.setLabelText(QFileDialog::Accept, QStringLiteral("选择"));
     browser.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
     const QString current = OutputFolderPath(m_outputFolder->text());
-    if (!current.isEmpty() && QFileInfo(current).isDir())
-        browser.setDirectory(current);
+    // Without a folder to start at, the home folder: the program's working folder means nothing to
+    // the user.
+    browser.setDirectory(!current.isEmpty() && QFileInfo(current).isDir() ? current : QDir::homePath());
     if (browser.exec() != QDialog::Accepted || browser.selectedFiles().isEmpty())
         return;
     const QString chosen = browser.selectedFiles().first();
@@ -323,6 +324,7 @@ void TSettingsWin::EditorBackgroundColorClick()
     chooser.setObjectName(QStringLiteral("BackgroundColorDialog"));
     chooser.setOption(QColorDialog::DontUseNativeDialog);
     chooser.setWindowTitle(QStringLiteral("颜色"));
+    CaptionOkCancel(&chooser);
     if (chooser.exec() == QDialog::Accepted && chooser.selectedColor().isValid())
         m_background->setColor(fromQColor(chooser.selectedColor()));
 }

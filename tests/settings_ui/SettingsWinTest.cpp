@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -364,6 +365,10 @@ TEST_F(SettingsWinTest, OkAppliesWhatChangedBeforeSaving)
     onNextModal<QColorDialog>([](QColorDialog *chooser) {
         EXPECT_EQ(chooser->currentColor(), QColor(200, 200, 200));
         EXPECT_EQ(chooser->windowTitle(), QStringLiteral("颜色"));
+        const auto *buttons = chooser->findChild<QDialogButtonBox *>();
+        ASSERT_TRUE(buttons);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
         chooser->setCurrentColor(QColor(10, 20, 30));
         chooser->accept();
     });
@@ -601,6 +606,17 @@ TEST_F(SettingsWinTest, FolderBrowserStartsAtTheFolderAndPutsTheChoiceIn)
     EXPECT_EQ(startedAt, start);
     EXPECT_EQ(control<QLineEdit>("AutoOutputFolder")->text(), chosen + QStringLiteral("/"));
     EXPECT_EQ(control<QToolButton>("BntOutputFolder")->toolTip(), QStringLiteral("选择输出文件夹"));
+
+    // A folder that does not exist (yet): the browser starts at home, not in the program's
+    // working folder, and a cancelled browser changes nothing.
+    type(control<QLineEdit>("AutoOutputFolder"), temp.filePath(QStringLiteral("missing")));
+    onNextModal<QFileDialog>([&](QFileDialog *browser) {
+        startedAt = browser->directory().absolutePath();
+        browser->reject();
+    });
+    click(control<QToolButton>("BntOutputFolder"));
+    EXPECT_EQ(startedAt, QDir::homePath());
+    EXPECT_EQ(control<QLineEdit>("AutoOutputFolder")->text(), temp.filePath(QStringLiteral("missing")));
 }
 
 TEST_F(SettingsWinTest, OpenedForTheAutomaticSaveFocusesTheOutputFolder)
