@@ -1,0 +1,330 @@
+// The window/object, rectangle and freehand captures as users meet them: the real program runs on
+// a private X display with a window manager, another program's windows are on screen, the
+// hotkeys and the panel's buttons start the overlays, XTest drives the pointer, and the clipboard
+// and the automatic-save folder are read back.
+
+#include "OtherXClient.h"
+#include "X11TestSupport.h"
+#include "XClientProcess.h"
+#include "app/settings/TProgramSettings.h"
+#include "capture/FreeHandPath.h"
+#include "platform/x11/X11Desktop.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+using X11TestSupport::waitUntil;
+
+constexpr xcb_keysym_t KeyEscape = 0xff1b;
+const QSize DesktopSize(1920, 1080);
+
+QString runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(10000))
+        return {};
+    return QString::fromLocal8Bit(tool.readAllStandardOutput());
+}
+
+// The viewable windows of the program (all of them carry the panel's class), root coordinates.
+std::vector<QRect> ourViewableWindows()
+{
+    std::vector<QRect> windows;
+    const QString tree = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    static const QRegularExpression line(QStringLiteral(
+        R"((0x[0-9a-f]+) .*\(".*" "QuorbelScreenCapturePanel"\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))"));
+    for (const QString &text : tree.split(QLatin1Char('\n'))) {
+        const auto match = line.match(text);
+        if (!match.hasMatch())
+            continue;
+        if (!runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), match.captured(1)})
+                 .contains(QStringLiteral("IsViewable")))
+            continue;
+        windows.emplace_back(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(2).toInt(),
+            match.captured(3).toInt());
+    }
+    return windows;
+}
+
+std::optional<QRect> panelBounds()
+{
+    for (const QRect &window : ourViewableWindows())
+        if (window.size() == QSize(213, 52))
+            return window;
+    return std::nullopt;
+}
+
+// An overlay covers the whole desktop.
+bool overlayShown()
+{
+    for (const QRect &window : ourViewableWindows())
+        if (window == QRect(QPoint(0, 0), DesktopSize))
+            return true;
+    return false;
+}
+
+class ProgramCaptureModes : public ::testing::Test {
+protected:
+    // A window manager without key bindings of its own, so Print Screen is free for the program.
+    static void SetUpTestSuite()
+    {
+        s_windowManager = new QProcess;
+        s_windowManager->start(QStringLiteral("openbox"),
+            {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"),
+                qEnvironmentVariable("QUORBEL_TEST_DATA") + QStringLiteral("/app/openbox-without-print-keys.xml")});
+        waitUntil(
+            [] {
+                return runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                    .contains(QStringLiteral("window id"));
+            },
+            10000);
+        // The window manager announces itself before it is ready to manage new windows.
+        QTest::qWait(1000);
+    }
+    static void TearDownTestSuite()
+    {
+        s_windowManager->terminate();
+        if (!s_windowManager->waitForFinished(5000))
+            s_windowManager->kill();
+        delete s_windowManager;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        for (const char *folder : {"config/Quorbel/QBC", "run", "shots"})
+            ASSERT_TRUE(QDir(m_root.path()).mkpath(QString::fromLatin1(folder)));
+        QFile::setPermissions(
+            m_root.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.path() + QStringLiteral("/config"));
+        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.path() + QStringLiteral("/run"));
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_environment.remove(QStringLiteral("SESSION_MANAGER"));
+        m_environment.remove(QStringLiteral("QUORBEL_DESKTOP"));
+
+        m_settings.AudioNotification = false;
+        m_settings.DelayBeforeCapture = 0;
+        m_settings.CaptureDestination = 1;
+        m_settings.AutoOutputFolder = shots();
+        m_settings.AutoOutputFormat = 3;
+        m_settings.FilenameTemplate = QStringLiteral("shot-###");
+        m_settings.AutoSerial = 7;
+        m_settings.UseEffects = false;
+        m_settings.UseCaption = false;
+        m_settings.DisplayMouseCursor = false;
+
+        m_desktop = X11Desktop::connect();
+        ASSERT_TRUE(m_desktop);
+        ASSERT_TRUE(m_client.started());
+    }
+
+    void TearDown() override
+    {
+        if (m_program && m_program->state() != QProcess::NotRunning) {
+            m_program->terminate();
+            if (!m_program->waitForFinished(10000))
+                m_program->kill();
+        }
+    }
+
+    QString shots() const { return m_root.path() + QStringLiteral("/shots/"); }
+
+    void startProgram()
+    {
+        ASSERT_TRUE(SaveSettings(m_settings, m_root.path() + QStringLiteral("/config/Quorbel/QBC/")));
+        m_program = std::make_unique<QProcess>();
+        m_program->setProcessEnvironment(m_environment);
+        m_program->setProcessChannelMode(QProcess::ForwardedChannels);
+        m_program->start(QStringLiteral(QUORBEL_CAPTURE_EXE), {});
+        ASSERT_TRUE(m_program->waitForStarted());
+        ASSERT_TRUE(waitUntil([] { return panelBounds().has_value(); }, 15000)) << "the panel did not show";
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::qWait(200);
+    }
+
+    // Another program's window of one colour, with its client area where the window manager put it.
+    QRect otherWindow(const QRect &bounds, QRgb color, WindowId *id = nullptr)
+    {
+        const WindowId window = m_client.window(bounds, color);
+        const WindowSnapshot snapshot = X11TestSupport::waitForWindows(*m_desktop, {window});
+        if (id)
+            *id = window;
+        const auto *info = snapshot.find(window);
+        return info ? info->bounds : QRect();
+    }
+
+    void hotkey(int modifiers)
+    {
+        m_keys.tap(modifiers, m_keys.keycode(XSym::Print));
+        m_keys.sync();
+    }
+
+    void startOverlay(int modifiers)
+    {
+        hotkey(modifiers);
+        ASSERT_TRUE(waitUntil(overlayShown, 15000)) << "no overlay";
+        // The overlay takes input once it has been activated.
+        QTest::qWait(400);
+    }
+
+    void moveTo(QPoint point)
+    {
+        ASSERT_TRUE(input().movePointer(point));
+        input().sync();
+        QTest::qWait(60);
+    }
+    void click()
+    {
+        ASSERT_TRUE(input().click(MouseButton::Left));
+        input().sync();
+    }
+
+    QImage clipboardImage()
+    {
+        QImage copied;
+        waitUntil(
+            [&] {
+                copied = QGuiApplication::clipboard()->image();
+                return !copied.isNull();
+            },
+            15000);
+        return copied;
+    }
+
+    InputService &input() { return m_desktop->services().input; }
+
+    static inline QProcess *s_windowManager = nullptr;
+    QTemporaryDir m_root;
+    QProcessEnvironment m_environment;
+    TProgramSettings m_settings;
+    std::unique_ptr<QProcess> m_program;
+    std::unique_ptr<X11Desktop> m_desktop;
+    OtherXClient m_keys;
+    XClientProcess m_client;
+};
+
+// True when every pixel of the image has `color`.
+bool allOf(const QImage &image, QRgb color)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xffffff) != (color & 0xffffff))
+                return false;
+    return true;
+}
+
+TEST_F(ProgramCaptureModes, CtrlPrintScreenDragsARectangleOntoTheClipboard)
+{
+    const QRgb green = qRgb(40, 160, 90);
+    const QRect window = otherWindow(QRect(300, 200, 500, 400), green);
+    startProgram();
+    startOverlay(OtherXClient::Ctrl);
+    // Up and to the left, both corners included.
+    const QPoint from = window.topLeft() + QPoint(400, 300), to = window.topLeft() + QPoint(50, 40);
+    moveTo(from);
+    ASSERT_TRUE(input().pressButton(MouseButton::Left));
+    input().sync();
+    moveTo((from + to) / 2);
+    moveTo(to);
+    ASSERT_TRUE(input().releaseButton(MouseButton::Left));
+    input().sync();
+    const QImage copied = clipboardImage();
+    ASSERT_FALSE(copied.isNull()) << "nothing reached the clipboard";
+    EXPECT_EQ(copied.size(), QSize(351, 261));
+    EXPECT_TRUE(allOf(copied, green));
+    EXPECT_TRUE(waitUntil([] { return !overlayShown() && panelBounds().has_value(); }, 15000));
+}
+
+TEST_F(ProgramCaptureModes, AltPrintScreenCapturesTheControlUnderThePointer)
+{
+    const QRgb blue = qRgb(0, 0, 200), yellow = qRgb(230, 210, 20);
+    WindowId dialog;
+    const QRect dialogBounds = otherWindow(QRect(600, 300, 400, 300), blue, &dialog);
+    const WindowId control = m_client.child(dialog, QRect(30, 40, 120, 60), yellow);
+    X11TestSupport::waitForWindows(*m_desktop, {dialog, control});
+    startProgram();
+    startOverlay(OtherXClient::Alt);
+    moveTo(dialogBounds.topLeft() + QPoint(200, 200));
+    moveTo(dialogBounds.topLeft() + QPoint(90, 70));
+    QTest::qWait(200);
+    click();
+    const QImage copied = clipboardImage();
+    ASSERT_FALSE(copied.isNull()) << "nothing reached the clipboard";
+    EXPECT_EQ(copied.size(), QSize(120, 60));
+    EXPECT_TRUE(allOf(copied, yellow));
+    EXPECT_TRUE(waitUntil([] { return !overlayShown() && panelBounds().has_value(); }, 15000));
+}
+
+TEST_F(ProgramCaptureModes, CtrlShiftPrintScreenSavesAFreehandTriangleWithWhiteAround)
+{
+    m_settings.CaptureDestination = 3;
+    const QRgb red = qRgb(200, 30, 30);
+    const QRect window = otherWindow(QRect(200, 150, 700, 600), red);
+    startProgram();
+    startOverlay(OtherXClient::Ctrl | OtherXClient::Shift);
+    const QPoint a = window.topLeft() + QPoint(100, 100), b = window.topLeft() + QPoint(500, 120),
+                 c = window.topLeft() + QPoint(260, 420);
+    for (const QPoint point : {a, b}) {
+        moveTo(point);
+        click();
+        QTest::qWait(600);
+    }
+    moveTo(c);
+    // The third point and a double click close the triangle.
+    click();
+    click();
+    const QString expected = shots() + QStringLiteral("shot-007.png");
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(expected); }, 15000)) << "no file";
+    QImage saved;
+    ASSERT_TRUE(waitUntil([&] { return saved.load(expected) && !saved.isNull(); }));
+    std::vector<QPoint> path = {a, b, c, a};
+    correctFreeHandPath(path);
+    const QRegion region = freeHandRegion(path);
+    const QRect box = region.boundingRect();
+    ASSERT_EQ(saved.size(), box.size());
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x)
+            ASSERT_EQ(saved.pixel(x, y) & 0xffffff,
+                (region.contains(box.topLeft() + QPoint(x, y)) ? red : qRgb(255, 255, 255)) & 0xffffff)
+                << x << "," << y;
+    EXPECT_TRUE(waitUntil([] { return !overlayShown() && panelBounds().has_value(); }, 15000));
+}
+
+TEST_F(ProgramCaptureModes, PanelButtonsOpenTheOverlaysAndEscapeBringsThePanelBack)
+{
+    startProgram();
+    // The window/object, rectangle and freehand buttons, second to fourth of the row.
+    for (const int slot : {2, 3, 4}) {
+        const std::optional<QRect> panel = panelBounds();
+        ASSERT_TRUE(panel);
+        moveTo(panel->topLeft() + QPoint(2 + 23 * (slot - 1) + 11, 26 + 11));
+        click();
+        ASSERT_TRUE(waitUntil(overlayShown, 15000)) << "no overlay for button " << slot;
+        ASSERT_FALSE(panelBounds()) << "the panel stayed up during the capture";
+        QTest::qWait(400);
+        m_keys.tap(0, m_keys.keycode(KeyEscape));
+        m_keys.sync();
+        ASSERT_TRUE(waitUntil([] { return !overlayShown() && panelBounds().has_value(); }, 15000)) << slot;
+    }
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_TRUE(QDir(shots()).isEmpty());
+}
+
+} // namespace
