@@ -5,9 +5,8 @@
 QuorbelApplication::QuorbelApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     // X11 takes the window class from the application name, and the desktop knows the panel by
-    // that class; the title the user sees is the display name.
+    // that class. No display name is set: Qt would add it to every window title ("设置 — ...").
     setApplicationName(AppInfo::panelWindowClass());
-    setApplicationDisplayName(AppInfo::displayName());
     // Hiding the panel to the tray must not end the program; closing the panel quits explicitly.
     setQuitOnLastWindowClosed(false);
 }

@@ -4,6 +4,7 @@
 #include "common/DialogPlacement.h"
 #include "common/Folders.h"
 #include "common/PanelState.h"
+#include "common/ProgramTitle.h"
 #include "editor/SaveRules.h"
 #include "editor/TMainWin.h"
 #include "editor/TSaveImageDialog.h"
@@ -51,12 +52,10 @@ EditorFileCommands::EditorFileCommands(
             : QString();
     };
     informationMessage = [this](const QString &text) {
-        m_editor.runDialog(
-            [&] { QMessageBox::information(dialogParent(), QApplication::applicationDisplayName(), text); });
+        m_editor.runDialog([&] { QMessageBox::information(dialogParent(), programTitle(), text); });
     };
     errorMessage = [this](const QString &text) {
-        m_editor.runDialog(
-            [&] { QMessageBox::critical(dialogParent(), QApplication::applicationDisplayName(), text); });
+        m_editor.runDialog([&] { QMessageBox::critical(dialogParent(), programTitle(), text); });
     };
     // The settings dialog belongs to the panel, which supplies it.
     openSettingsDialog = [] {};

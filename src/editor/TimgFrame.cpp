@@ -2,6 +2,7 @@
 
 #include "app/settings/TProgramSettings.h"
 #include "common/PanelState.h"
+#include "common/ProgramTitle.h"
 #include "editor/EditorIcons.h"
 
 #include <QApplication>
@@ -29,9 +30,8 @@ TimgFrame::TimgFrame(TProgramSettings &settings, PanelState &panel, QWidget *par
     m_view->installEventFilter(this);
 
     dialogGuard = [](const std::function<void()> &work) { work(); };
-    informationMessage = [this](const QString &text) {
-        QMessageBox::information(this, QApplication::applicationDisplayName(), text);
-    };
+    informationMessage
+        = [this](const QString &text) { QMessageBox::information(this, programTitle(), text); };
 
     buildActions();
     buildMenus();
@@ -83,7 +83,8 @@ void TimgFrame::buildActions()
         const EditorCommandInfo &info = commandInfo(EditorCommand(i));
         // The key text is shown beside the item; the key itself is acted on by the window, so
         // that it works whatever the item's enabled state shows (see TMainWin).
-        auto *action = new QAction(info.key.isEmpty() ? info.text : info.text + QLatin1Char('\t') + info.key, this);
+        auto *action
+            = new QAction(info.key.isEmpty() ? info.text : info.text + QLatin1Char('\t') + info.key, this);
         action->setObjectName(QString::fromLatin1(info.name));
         connect(action, &QAction::triggered, this, [this, i] { runCommand(EditorCommand(i)); });
         m_actions[std::size_t(i)] = action;
@@ -117,13 +118,19 @@ void TimgFrame::buildMenus()
     };
 
     QMenu *file = m_menuBar->addMenu(QStringLiteral("文件"));
-    add(file, {int(C::Open), int(C::SaveAs), int(C::SaveSelectionAs), int(C::Email), int(C::Print), Sep, int(C::Close)});
+    add(file,
+        {int(C::Open), int(C::SaveAs), int(C::SaveSelectionAs), int(C::Email), int(C::Print), Sep,
+            int(C::Close)});
     QMenu *edit = m_menuBar->addMenu(QStringLiteral("编辑"));
-    add(edit, {int(C::Undo), int(C::Redo), Sep, int(C::SelectAll), int(C::SelectNone), int(C::SelectionSize),
-               int(C::InvertSelection), Sep, int(C::Crop), int(C::Cut), int(C::Copy), int(C::Paste), int(C::Delete), Sep});
+    add(edit,
+        {int(C::Undo), int(C::Redo), Sep, int(C::SelectAll), int(C::SelectNone), int(C::SelectionSize),
+            int(C::InvertSelection), Sep, int(C::Crop), int(C::Cut), int(C::Copy), int(C::Paste),
+            int(C::Delete), Sep});
     rotateMenu(edit);
-    add(edit, {int(C::Resize), int(C::CanvasSize), int(C::ExpandCanvas), Sep, int(C::BrightnessContrastGamma),
-               int(C::HueSaturationLightness), int(C::RgbLevels), int(C::SharpenBlur), int(C::BackgroundTransparency)});
+    add(edit,
+        {int(C::Resize), int(C::CanvasSize), int(C::ExpandCanvas), Sep, int(C::BrightnessContrastGamma),
+            int(C::HueSaturationLightness), int(C::RgbLevels), int(C::SharpenBlur),
+            int(C::BackgroundTransparency)});
     QMenu *draw = m_menuBar->addMenu(QStringLiteral("绘画"));
     add(draw, {int(C::Draw), int(C::Caption)});
     QMenu *effects = m_menuBar->addMenu(QStringLiteral("效果"));
@@ -141,27 +148,29 @@ void TimgFrame::buildMenus()
 
     m_generalMenu = new QMenu(this);
     m_generalMenu->setObjectName(QStringLiteral("GeneralMenu"));
-    add(m_generalMenu, {int(C::Open), int(C::SaveAs), int(C::SaveSelectionAs), int(C::Email), int(C::Print), Sep,
-                        int(C::Crop), int(C::Cut), int(C::Copy)});
+    add(m_generalMenu,
+        {int(C::Open), int(C::SaveAs), int(C::SaveSelectionAs), int(C::Email), int(C::Print), Sep,
+            int(C::Crop), int(C::Cut), int(C::Copy)});
     m_generalMenu->addAction(m_contextPaste);
     add(m_generalMenu, {int(C::Delete), Sep});
     rotateMenu(m_generalMenu);
     add(m_generalMenu, {int(C::Resize), int(C::CanvasSize), int(C::ExpandCanvas)});
     m_generalMenu->addAction(m_contextDraw);
-    add(m_generalMenu, {Sep, int(C::BrightnessContrastGamma), int(C::HueSaturationLightness), int(C::RgbLevels),
-                        int(C::SharpenBlur), Sep, int(C::Grayscale), int(C::Sepia), int(C::Negative)});
+    add(m_generalMenu,
+        {Sep, int(C::BrightnessContrastGamma), int(C::HueSaturationLightness), int(C::RgbLevels),
+            int(C::SharpenBlur), Sep, int(C::Grayscale), int(C::Sepia), int(C::Negative)});
 
     m_selectionMenu = new QMenu(this);
     m_selectionMenu->setObjectName(QStringLiteral("SelectionMenu"));
     auto *saveSelection = m_selectionMenu->addAction(QStringLiteral("选区另存为...\tAlt+S"));
     connect(saveSelection, &QAction::triggered, this, [this] { runCommand(C::SaveSelectionAs); });
-    connect(m_selectionMenu, &QMenu::aboutToShow, this, [this, saveSelection] {
-        saveSelection->setEnabled(available(C::SaveSelectionAs));
-    });
+    connect(m_selectionMenu, &QMenu::aboutToShow, this,
+        [this, saveSelection] { saveSelection->setEnabled(available(C::SaveSelectionAs)); });
     add(m_selectionMenu, {int(C::Print), Sep, int(C::ZoomToSelection)});
     auto *deselect = m_selectionMenu->addAction(QStringLiteral("取消选择\tCtrl+D"));
     connect(deselect, &QAction::triggered, this, [this] { runCommand(C::SelectNone); });
-    add(m_selectionMenu, {int(C::SelectionSize), int(C::InvertSelection), Sep, int(C::Crop), int(C::Cut), int(C::Copy)});
+    add(m_selectionMenu,
+        {int(C::SelectionSize), int(C::InvertSelection), Sep, int(C::Crop), int(C::Cut), int(C::Copy)});
     m_selectionMenu->addAction(m_contextPaste);
     m_selectionMenu->addAction(action(C::Delete));
     for (QMenu *menu : {m_generalMenu, m_selectionMenu})
@@ -196,12 +205,12 @@ void TimgFrame::buildToolBar()
     m_modeButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_modeButton->setPopupMode(QToolButton::InstantPopup);
     auto *modeMenu = new QMenu(m_modeButton);
-    const std::array<std::pair<QString, G>, 4> modes = {{{QStringLiteral("拖动"), G::Pan},
-                                                         {QStringLiteral("矩形"), G::Rectangle},
-                                                         {QStringLiteral("圆形"), G::Circle},
-                                                         {QStringLiteral("手绘"), G::Freehand}}};
+    const std::array<std::pair<QString, G>, 4> modes
+        = {{{QStringLiteral("拖动"), G::Pan}, {QStringLiteral("矩形"), G::Rectangle},
+            {QStringLiteral("圆形"), G::Circle}, {QStringLiteral("手绘"), G::Freehand}}};
     for (int i = 0; i < 4; ++i) {
-        QAction *mode = modeMenu->addAction(EditorIcons::icon(modes[std::size_t(i)].second), modes[std::size_t(i)].first);
+        QAction *mode = modeMenu->addAction(
+            EditorIcons::icon(modes[std::size_t(i)].second), modes[std::size_t(i)].first);
         mode->setCheckable(true);
         connect(mode, &QAction::triggered, this, [this, i] { setSelectMode(i); });
         m_modeActions[std::size_t(i)] = mode;
@@ -279,8 +288,8 @@ void TimgFrame::UpdateStatusBar()
     m_statusPanels[1]->setText(QStringLiteral("缩放: %1%").arg(std::lround(m_view->zoom())));
     const QRect box = m_document.selectionBox();
     m_statusPanels[2]->setText(m_document.hasSelection()
-                                   ? QStringLiteral("选择: %1 x %2").arg(box.width()).arg(box.height())
-                                   : QString());
+            ? QStringLiteral("选择: %1 x %2").arg(box.width()).arg(box.height())
+            : QString());
 }
 
 void TimgFrame::startCheckerTimer()
@@ -351,7 +360,7 @@ void TimgFrame::setSelectMode(int mode)
 void TimgFrame::ApplySelectMode()
 {
     static const ImageView::MouseMode modes[4] = {ImageView::MouseMode::Pan, ImageView::MouseMode::Rectangle,
-                                                  ImageView::MouseMode::Ellipse, ImageView::MouseMode::Freehand};
+        ImageView::MouseMode::Ellipse, ImageView::MouseMode::Freehand};
     const int mode = std::clamp(m_settings.SelectMode, 0, 3);
     m_view->setMouseMode(modes[mode]);
     m_temporaryMode = false;

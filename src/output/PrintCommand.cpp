@@ -1,5 +1,6 @@
 #include "output/PrintCommand.h"
 
+#include "common/ProgramTitle.h"
 #include "output/PicturePrinter.h"
 #include "output/TPrintWindow.h"
 
@@ -8,12 +9,11 @@
 
 void showNoPrinterMessage(QWidget *parent)
 {
-    QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), QStringLiteral("未找到打印机 !"),
-                          QMessageBox::Ok);
+    QMessageBox::critical(parent, programTitle(), QStringLiteral("未找到打印机 !"), QMessageBox::Ok);
 }
 
 PrintOutcome printWithDialog(TProgramSettings &settings, const Picture &picture, const QRect &monitor,
-                             QWidget *parent, bool ownTaskbarButton)
+    QWidget *parent, bool ownTaskbarButton)
 {
     if (!printerInstalled()) {
         showNoPrinterMessage(parent);

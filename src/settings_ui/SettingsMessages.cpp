@@ -1,5 +1,6 @@
 #include "settings_ui/SettingsMessages.h"
 
+#include "common/ProgramTitle.h"
 #include "settings_ui/SettingsControls.h"
 #include "settings_ui/SettingsRules.h"
 
@@ -18,7 +19,7 @@ constexpr int PromptMinimumWidth = 300;
 QMessageBox::StandardButton ShowSettingsMessage(QWidget *parent, QMessageBox::Icon icon, const QString &text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, QApplication::applicationDisplayName(), MessageText(text), buttons, parent);
+    QMessageBox box(icon, programTitle(), MessageText(text), buttons, parent);
     UseFixedDialogFrame(&box);
     if (QAbstractButton *ok = box.button(QMessageBox::Ok))
         ok->setText(QStringLiteral("确定"));
