@@ -4,7 +4,7 @@
 #include "effects/CaptionInfo.h"
 #include "effects/ColorSwatch.h"
 #include "common/DialogPlacement.h"
-#include "effects/NumberEdit.h"
+#include "common/NumberEdit.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -4,7 +4,7 @@
 #include "common/DialogPlacement.h"
 #include "effects/EdgeEffects.h"
 #include "effects/EdgePreview.h"
-#include "effects/NumberEdit.h"
+#include "common/NumberEdit.h"
 #include "effects/Watermark.h"
 
 #include <QCheckBox>

@@ -15,42 +15,6 @@ void UseFixedDialogFrame(QDialog *dialog)
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
-NumberField::NumberField(int minimum, int maximum, QWidget *parent)
-    : QAbstractSpinBox(parent), m_minimum(minimum), m_maximum(maximum)
-{
-    setAccelerated(true);
-    connect(lineEdit(), &QLineEdit::textEdited, this, &NumberField::textEdited);
-}
-
-void NumberField::setNumber(int value)
-{
-    lineEdit()->setText(QString::number(value));
-}
-
-void NumberField::stepBy(int steps)
-{
-    const int shown = std::clamp(NumberOr(text(), m_minimum), m_minimum, m_maximum);
-    const long long next = std::clamp<long long>(static_cast<long long>(shown) + steps, m_minimum, m_maximum);
-    lineEdit()->setText(QString::number(next));
-    emit textEdited();
-}
-
-QAbstractSpinBox::StepEnabled NumberField::stepEnabled() const
-{
-    const int shown = NumberOr(text(), m_minimum);
-    StepEnabled enabled = StepNone;
-    if (shown < m_maximum)
-        enabled |= StepUpEnabled;
-    if (shown > m_minimum)
-        enabled |= StepDownEnabled;
-    return enabled;
-}
-
-QValidator::State NumberField::validate(QString &, int &) const
-{
-    return QValidator::Acceptable;
-}
-
 ClickField::ClickField(QWidget *parent) : QLabel(parent)
 {
     setCursor(Qt::PointingHandCursor);

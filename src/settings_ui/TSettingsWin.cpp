@@ -68,7 +68,7 @@ TSettingsWin::TSettingsWin(
     connect(&m_checkerTimer, &QTimer::timeout, this, &TSettingsWin::CheckerTimerTimer);
 
     connect(m_template, &QComboBox::editTextChanged, this, &TSettingsWin::updateCounterControls);
-    connect(m_serial, &NumberField::textEdited, this, &TSettingsWin::updateCounterControls);
+    connect(m_serial, &NumberEdit::numberChanged, this, &TSettingsWin::updateCounterControls);
     connect(m_outputFormat, &QComboBox::currentIndexChanged, this, &TSettingsWin::updateFormatControls);
     connect(m_useScreenDpi, &QComboBox::currentIndexChanged, this, &TSettingsWin::updateDpiControls);
     connect(m_templateHelp, &QToolButton::clicked, this, &TSettingsWin::BntTemplateHelpClick);

@@ -13,7 +13,7 @@
 class ClickField;
 class ColorField;
 class KeyboardGrab;
-class NumberField;
+class NumberEdit;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -123,7 +123,7 @@ private:
     QCheckBox *m_runAtStartup = nullptr;
     QCheckBox *m_minimizeAtStartUp = nullptr;
     QCheckBox *m_displayMouseCursor = nullptr;
-    NumberField *m_delay = nullptr;
+    NumberEdit *m_delay = nullptr;
     QComboBox *m_closeButton = nullptr;
     QComboBox *m_dropTarget = nullptr;
     QCheckBox *m_includeMagnifier = nullptr;
@@ -139,7 +139,7 @@ private:
     QToolButton *m_templateHelp = nullptr;
     QToolButton *m_templateList = nullptr;
     QLabel *m_serialLabel = nullptr;
-    NumberField *m_serial = nullptr;
+    NumberEdit *m_serial = nullptr;
     QPushButton *m_resetSerial = nullptr;
     // "自动保存"
     QLineEdit *m_outputFolder = nullptr;

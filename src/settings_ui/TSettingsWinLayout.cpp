@@ -116,7 +116,7 @@ void TSettingsWin::createCaptureGroup()
         QStringLiteral("捕捉的图像中包括鼠标"), group, "DisplayMouseCursor", QRect(12, 70, 330, 22));
 
     label(QStringLiteral("捕捉前延时 :"), group, QRect(12, 98, 104, 24));
-    m_delay = named(new NumberField(0, 600, group), "DelayBeforeCapture", QRect(118, 96, 64, 26));
+    m_delay = named(new NumberEdit(0, 600, 0, group), "DelayBeforeCapture", QRect(118, 96, 64, 26));
     label(QStringLiteral("秒"), group, QRect(188, 98, 30, 24));
 
     label(QStringLiteral("按钮 \"X\" 是用于 :"), group, QRect(12, 130, 140, 24));
@@ -206,7 +206,7 @@ void TSettingsWin::createRightColumn()
     m_templateList = smallButton(QStringLiteral("..."), QStringLiteral("编辑模版列表"), fileGroup,
         "BntTemplateList", QRect(310, 20, 28, 26));
     m_serialLabel = label(QStringLiteral("# 始于 :"), fileGroup, QRect(12, 54, 100, 24));
-    m_serial = named(new NumberField(1, 30000, fileGroup), "AutoSerial", QRect(112, 52, 90, 26));
+    m_serial = named(new NumberEdit(1, 30000, 1, fileGroup), "AutoSerial", QRect(112, 52, 90, 26));
     m_resetSerial
         = named(new QPushButton(QStringLiteral("重置"), fileGroup), "BntResetSerial", QRect(208, 52, 64, 26));
     m_resetSerial->setToolTip(QStringLiteral("重置 # 到 1"));

@@ -2,7 +2,7 @@
 #include "common/PanelState.h"
 #include "effects/CaptionSteps.h"
 #include "effects/ColorSwatch.h"
-#include "effects/NumberEdit.h"
+#include "common/NumberEdit.h"
 #include "effects/TCommentSettings.h"
 #include "effects/TMyMultilineInput.h"
 

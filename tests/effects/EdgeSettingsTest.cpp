@@ -1,6 +1,6 @@
 #include "app/settings/TProgramSettings.h"
 #include "effects/EdgePreview.h"
-#include "effects/NumberEdit.h"
+#include "common/NumberEdit.h"
 #include "effects/TEdgeSettings.h"
 #include "platform/codecs/Codecs.h"
 

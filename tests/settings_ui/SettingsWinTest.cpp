@@ -150,7 +150,7 @@ TEST_F(SettingsWinTest, ShowsTheSettings)
 
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("设置"));
     EXPECT_EQ(dialog->size(), QSize(723, 515));
-    EXPECT_EQ(control<NumberField>("DelayBeforeCapture")->text(), QStringLiteral("7"));
+    EXPECT_EQ(control<NumberEdit>("DelayBeforeCapture")->text(), QStringLiteral("7"));
     EXPECT_EQ(control<QComboBox>("CloseButtonOnly")->currentText(), QStringLiteral("最小化到系统图盘区"));
     EXPECT_FALSE(control<QCheckBox>("IncludeMagnifier")->isChecked());
     EXPECT_TRUE(control<QCheckBox>("IncludePicker")->isChecked());
@@ -518,7 +518,7 @@ TEST_F(SettingsWinTest, ControlsAppearWithTheirChoices)
     EXPECT_TRUE(dpi->isVisible());
 
     // The counter controls follow "#" in the template; the reset button a counter other than 1.
-    auto *serial = control<NumberField>("AutoSerial");
+    auto *serial = control<NumberEdit>("AutoSerial");
     auto *reset = control<QPushButton>("BntResetSerial");
     EXPECT_FALSE(serial->isVisible());
     EXPECT_FALSE(reset->isVisible());
@@ -533,7 +533,7 @@ TEST_F(SettingsWinTest, ControlsAppearWithTheirChoices)
     EXPECT_FALSE(reset->isVisible());
 
     // The arrows stay in the range, starting from a typed number outside it.
-    auto *delay = control<NumberField>("DelayBeforeCapture");
+    auto *delay = control<NumberEdit>("DelayBeforeCapture");
     type(delay, QStringLiteral("999"));
     delay->stepBy(1);
     EXPECT_EQ(delay->text(), QStringLiteral("600"));

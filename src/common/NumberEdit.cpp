@@ -1,4 +1,4 @@
-#include "effects/NumberEdit.h"
+#include "common/NumberEdit.h"
 
 #include <QLineEdit>
 
