@@ -71,6 +71,12 @@ int dpiOf(float resolution, std::uint16_t unit)
     return dpi >= 1 && dpi <= 1e6 ? int(std::lround(dpi)) : 0;
 }
 
+// Interleaved pixels wider than this (eight 16-bit samples) are not read: rows of them would
+// take several times the memory of the picture they make.
+constexpr int MaxInterleavedBitsPerPixel = 128;
+// Planes that make a pixel: four colour samples and an opacity.
+constexpr int MaxPlanes = 5;
+
 // How the samples of a pixel become a colour.
 struct Plan {
     enum Model { Grey, Palette, Rgb, Cmyk } model = Grey;
@@ -244,7 +250,15 @@ Result<QImage> readPixels(TIFF *tiff, MemoryFile &file, const Info &info, const 
         return error(QStringLiteral("not enough memory for the picture"));
     const RowConverter converter(info, plan, palette);
     const bool separate = info.planar == PLANARCONFIG_SEPARATE && info.samples > 1;
-    const int planeCount = separate ? info.samples : 1;
+    // Interleaved samples are read as they come, all of them; a header may claim thousands per
+    // pixel, which would make one row larger than the whole picture we produce.
+    if (!separate && info.samples * info.bits > MaxInterleavedBitsPerPixel) {
+        return error(QStringLiteral("TIFF pictures with %1 samples of %2 bits per pixel are not supported")
+                         .arg(info.samples)
+                         .arg(info.bits));
+    }
+    // Of separate planes only those that make the colour and the opacity are read.
+    const int planeCount = separate ? std::max(plan.colourSamples, plan.alphaSample + 1) : 1;
     const int height = int(info.height);
     auto failed = [&] { return error(file.errorOr(QStringLiteral("TIFF pixel data is damaged"))); };
 
@@ -290,12 +304,17 @@ Result<QImage> readPixels(TIFF *tiff, MemoryFile &file, const Info &info, const 
     std::vector<std::uint8_t> tile;
     std::int64_t tileRowBytes = 0;
     if (info.tiled) {
-        tile.resize(std::size_t(TIFFTileSize64(tiff)));
         tileRowBytes = std::int64_t(TIFFTileRowSize64(tiff));
-        if (tile.empty() || tileRowBytes <= 0 || tileRowBytes * tilesAcross > bandRowBytes)
+        if (tileRowBytes <= 0 || tileRowBytes * tilesAcross > bandRowBytes)
             return failed();
+        // Only the rows of a tile that fall within the picture are decoded: a header may give
+        // tiles a length of a billion rows.
+        const std::uint64_t tileBytes = std::uint64_t(tileRowBytes) * bandHeight;
+        if (TIFFTileSize64(tiff) < tileBytes)
+            return failed();
+        tile.resize(std::size_t(tileBytes));
     }
-    const std::uint8_t *planes[8] = {};
+    const std::uint8_t *planes[MaxPlanes] = {};
     for (std::uint32_t y0 = 0; y0 < info.height; y0 += bandHeight) {
         const std::uint32_t rows = std::min(bandHeight, info.height - y0);
         for (int p = 0; p < planeCount; ++p) {
@@ -319,7 +338,7 @@ Result<QImage> readPixels(TIFF *tiff, MemoryFile &file, const Info &info, const 
             }
         }
         for (std::uint32_t r = 0; r < rows; ++r) {
-            for (int p = 0; p < planeCount && p < 8; ++p)
+            for (int p = 0; p < planeCount; ++p)
                 planes[p] = bands[std::size_t(p)].data() + r * bandRowBytes;
             converter.convert(planes, reinterpret_cast<QRgb *>(image.scanLine(int(y0 + r))));
         }

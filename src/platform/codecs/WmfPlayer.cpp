@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -89,6 +91,9 @@ constexpr int EtoOpaque = 2;
 constexpr int EtoClipped = 4;
 constexpr std::size_t MaxSavedStates = 1024;
 constexpr int MaxRegionRects = 2000;
+// Work charged per rectangle of a clip region each time the clip changes: about what filling
+// that many pixels costs.
+constexpr double RegionRectCost = 64;
 
 QColor colourOf(std::uint32_t ref)
 {
@@ -237,9 +242,14 @@ double WmfPlayer::deviceLength(double logical) const
 
 void WmfPlayer::applyClip()
 {
-    if (m_state.clip)
+    if (m_state.clip) {
+        // Working on a clip region costs in proportion to its rectangles: without a charge,
+        // thousands of small exclusions keep the player busy for minutes.
+        m_work += 1 + RegionRectCost * double(m_state.clip->rectCount());
+        if (m_work > m_workLimit)
+            m_overBudget = true;
         m_painter.setClipRegion(*m_state.clip);
-    else
+    } else
         m_painter.setClipping(false);
 }
 
@@ -401,8 +411,24 @@ void WmfPlayer::drawBitmap(QByteArrayView dib, const QRectF &source, bool source
     bool mirrorX = (dest.width() < 0) != (src.width() < 0);
     bool mirrorY = (dest.height() < 0) != (src.height() < 0);
     src = src.normalized();
+    QRectF target = dest.normalized();
     if (mirrorX || mirrorY) {
-        image = image.copy(src.toAlignedRect()).mirrored(mirrorX, mirrorY);
+        // Only the part of the source inside the bitmap is copied, and the destination shrinks
+        // with it, as when drawing unmirrored: a record may name a source of 32767 × 32767.
+        const QRectF inside = src.intersected(QRectF(image.rect()));
+        if (inside.isEmpty())
+            return;
+        double left = (inside.left() - src.left()) / src.width();
+        double right = (inside.right() - src.left()) / src.width();
+        double top = (inside.top() - src.top()) / src.height();
+        double bottom = (inside.bottom() - src.top()) / src.height();
+        if (mirrorX)
+            std::tie(left, right) = std::pair(1 - right, 1 - left);
+        if (mirrorY)
+            std::tie(top, bottom) = std::pair(1 - bottom, 1 - top);
+        target = QRectF(target.left() + left * target.width(), target.top() + top * target.height(),
+                        (right - left) * target.width(), (bottom - top) * target.height());
+        image = image.copy(inside.toAlignedRect()).mirrored(mirrorX, mirrorY);
         src = QRectF(image.rect());
     }
     switch (rop) {
@@ -412,7 +438,7 @@ void WmfPlayer::drawBitmap(QByteArrayView dib, const QRectF &source, bool source
     case NotSrcCopy: m_painter.setCompositionMode(QPainter::RasterOp_NotSource); break;
     default: m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver); break;
     }
-    m_painter.drawImage(dest.normalized(), image, src);
+    m_painter.drawImage(target, image, src);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
