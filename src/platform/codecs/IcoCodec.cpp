@@ -5,6 +5,9 @@
 #include "platform/codecs/PngCodec.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace IcoCodec {
@@ -160,16 +163,27 @@ Result<LoadedPicture> decode(QByteArrayView bytes)
     Result<std::vector<Image>> images = readImages(bytes);
     if (!images.ok())
         return images.error();
-    // The best image that decodes; the error of the best one when none does.
-    Result<LoadedPicture> first = decodeImage(images->front());
-    if (first.ok())
-        return first;
-    for (std::size_t i = 1; i < images->size(); ++i) {
-        Result<LoadedPicture> loaded = decodeImage((*images)[i]);
+    // The best image that decodes; the error of the best one when none does. A directory may
+    // list one broken bitmap thousands of times, each costing a full decode before it fails:
+    // data is tried once, and all tries together decode at most twice the largest picture.
+    std::optional<Error> firstError;
+    std::set<std::pair<const char *, qsizetype>> tried;
+    std::int64_t budget = 2 * Picture::pixelLimit();
+    for (const Image &image : *images) {
+        if (!tried.insert({image.data.data(), image.data.size()}).second)
+            continue;
+        // Sizes beyond the limit are refused before anything is allocated, so they cost nothing.
+        const std::int64_t pixels = Picture::sizeAllowed(image.width, image.height) ? image.width * image.height : 0;
+        if (firstError && pixels > budget)
+            continue;
+        budget -= pixels;
+        Result<LoadedPicture> loaded = decodeImage(image);
         if (loaded.ok())
             return loaded;
+        if (!firstError)
+            firstError = loaded.error();
     }
-    return first;
+    return *firstError;
 }
 
 QString describe(QByteArrayView bytes)

@@ -70,6 +70,10 @@ bool readHeader(png_structp png, png_infop info, Header *header)
     int interlace = 0;
     png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth, &colourType, &interlace,
                  nullptr, nullptr);
+    // libpng sizes its row buffers from the header at the update below: a width of two billion
+    // asks for gigabytes. The caller refuses such sizes; nothing more is set up for them.
+    if (!Picture::sizeAllowed(header->width, header->height))
+        return true;
     header->channels = png_get_channels(png, info);
     const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     header->alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || hasTrns;

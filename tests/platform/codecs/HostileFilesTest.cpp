@@ -21,6 +21,11 @@ void PrintTo(const HostileFile &file, std::ostream *out)
 }
 
 const HostileFile hostileFiles[] = {
+    // An icon directory listing the same 4096 × 4096 RLE bitmap, whose data ends at once, 4000
+    // times: it is decoded once.
+    {"ico-4000-entries-one-broken-bitmap.ico"},
+    // A 16-bit RGBA PNG two billion pixels wide: refused before libpng sizes its row buffers.
+    {"png-2147483647-pixels-wide.png"},
     // Hundreds of separate sample planes of 16 MB each, but only 64 bytes of strips: only the
     // colour planes are read, and found damaged.
     {"tiff-300-separate-planes.tif"},
