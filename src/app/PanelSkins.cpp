@@ -126,7 +126,7 @@ QString menuSheet(const SkinColors &c)
                "QMenu::item:disabled:selected { background: transparent; border: 1px solid transparent; }"
                "QMenu::separator { height: 1px; background: %7; margin: 3px 4px 3px 26px; }"
                "QMenu::icon { padding-left: 4px; }"
-               "QMenu::indicator { width: 13px; height: 13px; left: 6px; }")
+               "QMenu::icon:checked { background: %4; border: 1px solid %6; }")
         .arg(css(c.menuBack), css(c.menuText), css(c.frameDark), css(c.menuHighlight), css(c.menuHighlightText),
              css(c.menuHighlightBorder), css(c.menuGutter.darker(115)));
 }

@@ -59,7 +59,11 @@ int main(int argc, char **argv)
     sheet.save(out + QStringLiteral("/panel-skins.png"));
 
     panel.SkinMenuClick(2);
+    panel.Settings().UseCaption = true;
+    panel.Settings().DisplayMouseCursor = true;
+    panel.ToClipboardMenuClick();
     panel.OutputListPopup();
+    grabMenu(panel.Menus().OutputList).save(out + QStringLiteral("/output-menu-ticked.png"));
     grabMenu(panel.Menus().SettingsList).save(out + QStringLiteral("/settings-menu.png"));
     panel.TrayMenuPopup();
     grabMenu(panel.Menus().TrayMenu).save(out + QStringLiteral("/tray-menu.png"));
