@@ -2,6 +2,10 @@
 
 #include "app/AppInfo.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 QuorbelApplication::QuorbelApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     // X11 takes the window class from the application name, and the desktop knows the panel by
@@ -9,6 +13,7 @@ QuorbelApplication::QuorbelApplication(int &argc, char **argv) : QApplication(ar
     setApplicationName(AppInfo::panelWindowClass());
     // Hiding the panel to the tray must not end the program; closing the panel quits explicitly.
     setQuitOnLastWindowClosed(false);
+    installToolkitTranslation(*this);
 }
 
 bool QuorbelApplication::notify(QObject *receiver, QEvent *event)
@@ -23,4 +28,18 @@ bool QuorbelApplication::notify(QObject *receiver, QEvent *event)
 bool QuorbelApplication::silentSwitchGiven(const QStringList &arguments)
 {
     return arguments.size() > 1 && arguments.at(1).toUpper() == QLatin1String("-SILENT");
+}
+
+QTranslator *QuorbelApplication::installToolkitTranslation(QCoreApplication &app)
+{
+    // The program's own texts are Chinese whatever the desktop's language is, so the toolkit's
+    // texts follow the program rather than the user's locale.
+    auto *translator = new QTranslator(&app);
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
 }

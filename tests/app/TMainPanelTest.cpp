@@ -11,7 +11,11 @@
 #include "common/CursorTable.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QHelpEvent>
+#include <QPushButton>
+#include <QTranslator>
 #include <QMenu>
 
 #include <QDir>
@@ -66,6 +70,22 @@ TEST(PanelLifetime, SavesAtDestroyUnlessTheSessionSaveIsRecent)
     EXPECT_FALSE(TMainPanel::SaveDueAtDestroy(0));
     EXPECT_FALSE(TMainPanel::SaveDueAtDestroy(30000));
     EXPECT_TRUE(TMainPanel::SaveDueAtDestroy(30001));
+}
+
+TEST(ProgramLanguage, ToolkitButtonsAndFileDialogSpeakChinese)
+{
+    QTranslator *translator = QuorbelApplication::installToolkitTranslation(*QCoreApplication::instance());
+    ASSERT_NE(translator, nullptr) << "qtbase_zh_CN.qm is not installed";
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_EQ(dialog.labelText(QFileDialog::Reject), QStringLiteral("取消"));
+    EXPECT_FALSE(dialog.labelText(QFileDialog::FileName).contains(QStringLiteral("File")))
+        << dialog.labelText(QFileDialog::FileName).toStdString();
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
 }
 
 TEST(PanelLifetime, SilentSwitchIsTheFirstArgumentInAnyCase)
