@@ -371,7 +371,15 @@ void TMainPanel::FormCreate(const PanelStartup &startup)
     move(StartPosition(m_settings, virtualDesktopSize(), primaryScreenRect(), PanelWidth(m_settings)));
 
     NormalizeStartupHotkeys(m_settings);
-    RegisterHotkeys(true);
+    // The report of combinations held elsewhere waits for the event loop: a box shown from
+    // inside the constructor would keep the panel off screen and the program deaf to a request
+    // to end until the user answered it.
+    RegisterHotkeys(false);
+    if (!m_hotkeys->report().isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            informationMessage(this, HotkeyRegistrations::conflictMessage(m_hotkeys->report()));
+        });
+    }
 
     m_minimizeRamTimer.setSingleShot(true);
     m_minimizeRamTimer.setInterval(WorkingSetTrimDelayMs);

@@ -516,6 +516,10 @@ TEST_F(PanelTest, HotkeysHeldElsewhereAreReportedAtStartUp)
     QString report;
     onNextModal(closeMessageBox(report));
     TMainPanel panel(startup(), services());
+    // The report comes once the panel is up and the event loop runs.
+    EXPECT_TRUE(report.isEmpty());
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !report.isEmpty(); }, 5000));
     EXPECT_TRUE(report.startsWith(QStringLiteral("无法注册下面的快捷键，它已经被其他程序使用!")));
     EXPECT_TRUE(report.contains(QStringLiteral("-->  \"捕捉全屏幕\"")));
     EXPECT_TRUE(report.contains(QStringLiteral("-->  \"捕捉活动窗口\"")));
