@@ -566,6 +566,10 @@ void TMainPanel::mouseReleaseEvent(QMouseEvent *)
 void TMainPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The show event comes before the window is mapped, which is when its initial states count;
+    // the window manager dropped them when the panel was last hidden.
+    if (!event->spontaneous())
+        (void)m_services.desktop.windows.keepOffTaskbar(WindowId::fromWId(winId()));
     MakePanelTopmost();
     ScheduleWorkingSetTrim();
 }

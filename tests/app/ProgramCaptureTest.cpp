@@ -64,12 +64,17 @@ std::vector<OurWindow> ourWindows()
     return windows;
 }
 
-bool panelViewable()
+std::optional<OurWindow> viewablePanel()
 {
     for (const OurWindow &window : ourWindows())
         if (window.viewable && window.bounds.size() == QSize(213, 52))
-            return true;
-    return false;
+            return window;
+    return std::nullopt;
+}
+
+bool panelViewable()
+{
+    return viewablePanel().has_value();
 }
 
 // The program's tray icon, embedded in the tray.
@@ -269,6 +274,36 @@ TEST_F(ProgramCapture, CombinationHeldByAnotherProgramIsReportedAndTheOthersWork
     QTest::qWait(200);
     tap(0, XSym::Print);
     EXPECT_TRUE(waitFor([] { return QGuiApplication::clipboard()->image().size() == QSize(1920, 1080); }));
+}
+
+TEST_F(ProgramCapture, PanelStaysOnTopAndOffTheTaskbarEachTimeItShows)
+{
+    startProgram();
+    std::optional<QRect> icon;
+    ASSERT_TRUE(waitFor([&] { return (icon = trayIcon()).has_value(); })) << "no tray icon";
+    auto desktop = X11Desktop::connect();
+    ASSERT_TRUE(desktop);
+    DesktopServices services = desktop->services();
+    for (int round = 0; round < 2; ++round) {
+        const std::optional<OurWindow> panel = viewablePanel();
+        ASSERT_TRUE(panel);
+        const QString states =
+            runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), panel->id, QStringLiteral("_NET_WM_STATE")});
+        EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"))) << round << states.toStdString();
+        EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER"))) << round << states.toStdString();
+        EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << round << states.toStdString();
+        // A click on the tray icon hides the panel, the next one brings it back.
+        ASSERT_TRUE(services.input.movePointer(icon->center()));
+        ASSERT_TRUE(services.input.click(MouseButton::Left));
+        services.input.sync();
+        ASSERT_TRUE(waitFor([] { return !panelViewable(); })) << "the tray click did not hide the panel";
+        // Far enough apart not to make a double click, which is not a click on the icon.
+        QTest::qWait(800);
+        ASSERT_TRUE(services.input.click(MouseButton::Left));
+        services.input.sync();
+        ASSERT_TRUE(waitFor(panelViewable)) << "the tray click did not bring the panel back";
+        QTest::qWait(800);
+    }
 }
 
 TEST_F(ProgramCapture, TrayMenuRunsACaptureAndThePanelComesBack)

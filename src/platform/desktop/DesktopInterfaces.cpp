@@ -16,3 +16,8 @@ WindowId WindowTree::windowAt(QPoint point)
 {
     return snapshot({}, false).windowAt(point);
 }
+
+Status WindowTree::keepOffTaskbar(WindowId)
+{
+    return {};
+}

@@ -39,4 +39,8 @@ public:
     // overlay), directly beneath the top-level window that holds `above`, so that a window the
     // window manager stacks (a dialog opened over the overlay) shows over it.
     virtual Status stackBelow(WindowId window, WindowId above) = 0;
+    // Asks the desktop to leave one of our own top-level windows out of its taskbar and pager.
+    // Called before the window is shown, and again whenever it is shown, since the window
+    // manager forgets a hidden window's states. Does nothing where there is no taskbar.
+    virtual Status keepOffTaskbar(WindowId window);
 };

@@ -77,6 +77,8 @@ bool X11Connection::initialise()
         {"_NET_WM_STATE_MAXIMIZED_VERT", &m_atoms.netWmStateMaximizedVert},
         {"_NET_WM_STATE_MAXIMIZED_HORZ", &m_atoms.netWmStateMaximizedHorz},
         {"_NET_WM_STATE_HIDDEN", &m_atoms.netWmStateHidden},
+        {"_NET_WM_STATE_SKIP_TASKBAR", &m_atoms.netWmStateSkipTaskbar},
+        {"_NET_WM_STATE_SKIP_PAGER", &m_atoms.netWmStateSkipPager},
         {"_NET_FRAME_EXTENTS", &m_atoms.netFrameExtents},
         {"_GTK_FRAME_EXTENTS", &m_atoms.gtkFrameExtents},
         {"_NET_RESTACK_WINDOW", &m_atoms.netRestackWindow},

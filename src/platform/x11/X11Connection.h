@@ -42,6 +42,8 @@ public:
         xcb_atom_t netWmStateMaximizedVert = 0;
         xcb_atom_t netWmStateMaximizedHorz = 0;
         xcb_atom_t netWmStateHidden = 0;
+        xcb_atom_t netWmStateSkipTaskbar = 0;
+        xcb_atom_t netWmStateSkipPager = 0;
         xcb_atom_t netFrameExtents = 0;
         xcb_atom_t gtkFrameExtents = 0;
         xcb_atom_t netRestackWindow = 0;

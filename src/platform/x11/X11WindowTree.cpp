@@ -463,6 +463,46 @@ Status X11WindowTree::stackBelow(WindowId window, WindowId above)
     return {};
 }
 
+Status X11WindowTree::keepOffTaskbar(WindowId window)
+{
+    xcb_connection_t *c = m_connection.xcb();
+    const auto &atoms = m_connection.atoms();
+    const xcb_atom_t wanted[] = {atoms.netWmStateSkipTaskbar, atoms.netWmStateSkipPager};
+
+    // An unmapped window carries its initial states in the property itself; the toolkit adds
+    // its own to what it finds there when it maps the window (EWMH, _NET_WM_STATE).
+    std::vector<std::uint32_t> states = m_connection.property32(window.value, atoms.netWmState, XCB_ATOM_ATOM);
+    for (xcb_atom_t atom : wanted) {
+        if (std::find(states.begin(), states.end(), atom) == states.end())
+            states.push_back(atom);
+    }
+    const auto written = xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, window.value, atoms.netWmState,
+                                                     XCB_ATOM_ATOM, 32, std::uint32_t(states.size()), states.data());
+    if (!xcbSucceeded(c, written))
+        return Error{QStringLiteral("the window no longer exists")};
+
+    // A mapped window's states belong to the window manager, which changes them on request.
+    const auto attributes
+        = xcbReply(xcb_get_window_attributes_reply, c, xcb_get_window_attributes(c, window.value));
+    if (!attributes || attributes->map_state == XCB_MAP_STATE_UNMAPPED)
+        return {};
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window.value;
+    event.type = atoms.netWmState;
+    event.data.data32[0] = 1; // _NET_WM_STATE_ADD
+    event.data.data32[1] = wanted[0];
+    event.data.data32[2] = wanted[1];
+    event.data.data32[3] = 1; // source: a normal application
+    const auto sent = xcb_send_event_checked(c, 0, m_connection.root(),
+                                             XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                             reinterpret_cast<const char *>(&event));
+    if (!xcbSucceeded(c, sent))
+        return Error{QStringLiteral("the state request could not be sent")};
+    return {};
+}
+
 Status X11WindowTree::raiseAndFocus(WindowId window)
 {
     xcb_connection_t *c = m_connection.xcb();

@@ -20,6 +20,7 @@ public:
     Status requestActivation(WindowId window) override;
     Status raiseAndFocus(WindowId window) override;
     Status stackBelow(WindowId window, WindowId above) override;
+    Status keepOffTaskbar(WindowId window) override;
 
     // The child of the root window that holds `window` (its frame under a window manager).
     xcb_window_t rootChildOf(xcb_window_t window);
