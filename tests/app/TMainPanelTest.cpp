@@ -8,6 +8,7 @@
 #include "app/PanelSkins.h"
 #include "app/TXPHintWindow.h"
 #include "capture/CaptureOverlay.h"
+#include "editor/TMainWin.h"
 #include "common/CursorTable.h"
 
 #include <QAction>
@@ -479,6 +480,49 @@ TEST_F(PanelTest, TrayMenuWhileBusyOffersOnlyWhatCannotDisturbACapture)
     panel.TrayMenuPopup();
     EXPECT_TRUE(panel.Menus().trayItem(5)->isEnabled());
     EXPECT_TRUE(panel.Menus().TrayOutput->menuAction()->isEnabled());
+}
+
+TEST_F(PanelTest, TrayClickWhileTheEditorIsOpenBringsTheEditorBack)
+{
+    TMainPanel panel(startup(true), services());
+    QTest::qWait(100);
+    std::unique_ptr<TMainWin> editor = panel.Editors().create();
+    editor->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isMinimized(); }, 2000));
+    panel.State().busy = true;
+    panel.CoolTrayIcon1Click();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->isMinimized());
+    // The panel stays hidden while the editor has the capture.
+    EXPECT_FALSE(panel.isVisible());
+}
+
+TEST_F(PanelTest, ExitFromTheTrayClosesTheEditorFirstAndKeepsAnUnsavedPicture)
+{
+    TMainPanel panel(startup(), services());
+    std::unique_ptr<TMainWin> editor = panel.Editors().create();
+    editor->loadPicture(Picture(8, 8));
+    editor->show();
+    // An edit the user has not saved, and the user cancels the question about it.
+    editor->document().edit([](Picture &picture) { picture.mutableImage().fill(Qt::red); });
+    int asked = 0;
+    editor->askSaveBeforeClose = [&] {
+        ++asked;
+        return int(QMessageBox::Cancel);
+    };
+    panel.Exit1Click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(panel.isVisible()) << "the program ended with an unsaved picture open";
+
+    // Without changes the editor closes, then the panel.
+    editor->askSaveBeforeClose = [&] {
+        ++asked;
+        return int(QMessageBox::No);
+    };
+    panel.Exit1Click();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(panel.isVisible());
 }
 
 TEST_F(PanelTest, SkinMenuSwitchesTheLookAndSavesIt)
