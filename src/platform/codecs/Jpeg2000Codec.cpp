@@ -23,6 +23,8 @@ constexpr int MaxPrecision = 16;
 // Pictures are encoded in tiles of at most this many pixels (full-width bands), so that
 // OpenJPEG holds one band rather than the whole of a long capture.
 constexpr std::int64_t TilePixels = 16 << 20;
+// Largest decoded samples of a tiled picture held at once rather than a tile at a time.
+constexpr std::uint64_t WholeDecodeBytes = std::uint64_t(1) << 30;
 
 Error error(const QString &text)
 {
@@ -229,7 +231,13 @@ Result<LoadedPicture> decodeStream(QByteArrayView bytes, bool jp2)
     if (out.isNull())
         return error(QStringLiteral("not enough memory for the picture"));
     const std::uint64_t tiles = std::uint64_t(tilesAcross) * tilesDown;
-    if (tiles <= 1) {
+    // OpenJPEG's tile-by-tile decoding walks every tile of the picture for each tile it decodes,
+    // so tens of thousands of tiny tiles take minutes; decoding the whole picture at once is
+    // linear but holds every component's samples as 32-bit integers. Tiles one at a time only
+    // where that would take too much memory.
+    const bool wholeAtOnce =
+        tiles <= 1 || std::uint64_t(width) * height * image->numcomps * sizeof(OPJ_INT32) <= WholeDecodeBytes;
+    if (wholeAtOnce) {
         if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
             return error(messages.errorOr(QStringLiteral("JPEG 2000 data is damaged")));
         paint(*image, originX, originY, 0, 0, width, height, out);

@@ -24,6 +24,9 @@ const HostileFile hostileFiles[] = {
     // An icon directory listing the same 4096 × 4096 RLE bitmap, whose data ends at once, 4000
     // times: it is decoded once.
     {"ico-4000-entries-one-broken-bitmap.ico"},
+    // A 128 × 128 code stream in 16384 tiles of one pixel each: OpenJPEG's tile-by-tile
+    // decoding takes time in the square of the tile count.
+    {"j2k-16384-tiles.j2k", 128, 128},
     // A 16-bit RGBA PNG two billion pixels wide: refused before libpng sizes its row buffers.
     {"png-2147483647-pixels-wide.png"},
     // Hundreds of separate sample planes of 16 MB each, but only 64 bytes of strips: only the
