@@ -17,9 +17,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -254,6 +256,18 @@ void TMainPanel::createControls()
         button->setMenu(menu);
         button->setToolTip(caption);
         button->setFocusPolicy(Qt::NoFocus);
+        // The pointer leaves the button through its menu, so the button never hears of it and
+        // would keep its hover look after the menu closes.
+        connect(menu, &QMenu::aboutToHide, button, [button] {
+            QTimer::singleShot(0, button, [button] {
+                if (button->rect().contains(button->mapFromGlobal(QCursor::pos())))
+                    return;
+                button->setAttribute(Qt::WA_UnderMouse, false);
+                QEvent leave(QEvent::Leave);
+                QCoreApplication::sendEvent(button, &leave);
+                button->update();
+            });
+        });
         return button;
     };
     m_bntOutput = dropDown("OutputList", m_menus.OutputList, PanelIcons::destinationIcon(0), QStringLiteral("输出"));
