@@ -327,8 +327,10 @@ void TMainPanel::FormCreate(const PanelStartup &startup)
         QMessageBox::information(parent, AppInfo::displayName(), text);
     };
     showBalloon = [this](const QString &title, const QString &text, int ms) {
-        if (m_tray && m_tray->isVisible())
-            m_tray->showMessage(title, text, QSystemTrayIcon::NoIcon, ms);
+        if (!m_tray || !m_tray->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable())
+            return false;
+        m_tray->showMessage(title, text, QSystemTrayIcon::NoIcon, ms);
+        return true;
     };
 
     m_folders = ResolveFolders(startup.programFolder, startup.appDataFolder);

@@ -178,8 +178,9 @@ public:
     // --- Replaceable for tests --------------------------------------------------------------
     // Shows an information message box.
     std::function<void(QWidget *parent, const QString &text)> informationMessage;
-    // The balloon of the first minimise (title, text, milliseconds).
-    std::function<void(const QString &title, const QString &text, int ms)> showBalloon;
+    // The balloon of the first minimise (title, text, milliseconds). False when it could not be
+    // shown (the desktop has no tray).
+    std::function<bool(const QString &title, const QString &text, int ms)> showBalloon;
 
     static QString balloonTitle();
     static QString balloonText();

@@ -100,10 +100,9 @@ void TMainPanel::MakePanelTopmost()
 void TMainPanel::BntMinimizeClick()
 {
     CoolTrayIcon1Click();
-    if (!m_settings.ShowMinizeTip) {
-        m_settings.ShowMinizeTip = true;
-        showBalloon(balloonTitle().left(63), balloonText().left(255), 15000);
-    }
+    // The tip is owed until a tray could show it: on a desktop without one, nobody saw it.
+    if (!m_settings.ShowMinizeTip)
+        m_settings.ShowMinizeTip = showBalloon(balloonTitle().left(63), balloonText().left(255), 15000);
 }
 
 void TMainPanel::BntCloseClick()

@@ -362,6 +362,7 @@ TEST_F(PanelTest, CloseButtonOnlyMinimisesWithTheBalloonShownOnce)
             EXPECT_EQ(title, QStringLiteral("Quorbel Capture 已最小化。"));
             EXPECT_TRUE(text.contains(QStringLiteral("选择 \"退出\"。")));
             EXPECT_EQ(ms, 15000);
+            return true;
         };
         EXPECT_FALSE(panel.minimizeButton()->isVisible());
         EXPECT_EQ(panel.closeButton()->toolTip(), QStringLiteral("最小化"));
@@ -378,9 +379,31 @@ TEST_F(PanelTest, CloseButtonOnlyMinimisesWithTheBalloonShownOnce)
     // The flag is saved, so a later run shows no balloon either.
     EXPECT_TRUE(storedSettings().ShowMinizeTip);
     TMainPanel again(startup(), services());
-    again.showBalloon = [&](const QString &, const QString &, int) { ++balloons; };
+    again.showBalloon = [&](const QString &, const QString &, int) {
+        ++balloons;
+        return true;
+    };
     again.closeButton()->click();
     EXPECT_EQ(balloons, 1);
+}
+
+TEST_F(PanelTest, MinimiseTipWaitsForATrayThatCanShowIt)
+{
+    TMainPanel panel(startup(), services());
+    bool trayPresent = false;
+    int shown = 0;
+    panel.showBalloon = [&](const QString &, const QString &, int) {
+        shown += trayPresent;
+        return trayPresent;
+    };
+    panel.BntMinimizeClick();
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_FALSE(panel.Settings().ShowMinizeTip);
+    panel.CoolTrayIcon1Click();
+    trayPresent = true;
+    panel.BntMinimizeClick();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(panel.Settings().ShowMinizeTip);
 }
 
 TEST_F(PanelTest, WithoutCloseButtonOnlyTheCloseButtonSaysExit)
