@@ -321,6 +321,8 @@ void TMainPanel::FormCreate(const PanelStartup &startup)
     // Coming back after a capture, the panel leaves the focus with the program the user works in.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
+    // Every window of the program (the editor in the taskbar, the dialogs) shows the program's icon.
+    QApplication::setWindowIcon(PanelIcons::icon(PanelIcons::Glyph::Program));
     setWindowIcon(PanelIcons::icon(PanelIcons::Glyph::Program));
 
     informationMessage = [](QWidget *parent, const QString &text) {
