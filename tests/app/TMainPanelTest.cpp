@@ -505,6 +505,32 @@ TEST_F(PanelTest, TrayMenuWhileBusyOffersOnlyWhatCannotDisturbACapture)
     EXPECT_TRUE(panel.Menus().TrayOutput->menuAction()->isEnabled());
 }
 
+TEST_F(PanelTest, TitleStripDragsThePanelAndTheToolbarRowDoesNot)
+{
+    TMainPanel panel(startup(), services());
+    panel.move(400, 300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QWidget *title = panel.childAt(60, 10);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->objectName(), QStringLiteral("TitleImage"));
+    EXPECT_EQ(title->cursor().shape(), Qt::SizeAllCursor);
+
+    // The pointer's screen positions count, and the strip moves along under it.
+    const QPoint start = title->mapToGlobal(QPoint(60, 10));
+    QTest::mousePress(title, Qt::LeftButton, {}, QPoint(60, 10));
+    QTest::mouseMove(title, title->mapFromGlobal(start + QPoint(10, 20)));
+    QTest::mouseMove(title, title->mapFromGlobal(start + QPoint(30, 40)));
+    QTest::mouseRelease(title, Qt::LeftButton, {}, title->mapFromGlobal(start + QPoint(30, 40)));
+    EXPECT_EQ(panel.pos(), QPoint(430, 340));
+
+    // Below the strip a press moves nothing.
+    const QPoint before = panel.pos();
+    QTest::mousePress(&panel, Qt::LeftButton, {}, QPoint(200, 40));
+    QTest::mouseMove(&panel, QPoint(230, 60));
+    QTest::mouseRelease(&panel, Qt::LeftButton, {}, QPoint(230, 60));
+    EXPECT_EQ(panel.pos(), before);
+}
+
 TEST_F(PanelTest, TrayClickWhileTheEditorIsOpenBringsTheEditorBack)
 {
     TMainPanel panel(startup(true), services());
