@@ -276,6 +276,22 @@ TEST_F(ProgramCapture, CombinationHeldByAnotherProgramIsReportedAndTheOthersWork
     EXPECT_TRUE(waitFor([] { return QGuiApplication::clipboard()->image().size() == QSize(1920, 1080); }));
 }
 
+TEST_F(ProgramCapture, ConflictReportComesWithThePanelShownAndARequestToEndIsHeard)
+{
+    ASSERT_TRUE(m_keys.grab(m_keys.keycode(XSym::Print), XCB_MOD_MASK_CONTROL));
+    ASSERT_TRUE(SaveSettings(m_settings, m_root.path() + QStringLiteral("/config/Quorbel/QBC/")));
+    m_program = std::make_unique<QProcess>();
+    m_program->setProcessEnvironment(m_environment);
+    m_program->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_program->start(QStringLiteral(QUORBEL_CAPTURE_EXE), {});
+    ASSERT_TRUE(waitFor(messageBoxShown)) << "no conflict report";
+    EXPECT_TRUE(panelViewable()) << "the report hides the panel";
+    // The desktop ends the session while the report is still up.
+    m_program->terminate();
+    EXPECT_TRUE(m_program->waitForFinished(10000)) << "the program ignored the request to end";
+    m_keys.ungrab(m_keys.keycode(XSym::Print), XCB_MOD_MASK_CONTROL);
+}
+
 TEST_F(ProgramCapture, PanelStaysOnTopAndOffTheTaskbarEachTimeItShows)
 {
     startProgram();
