@@ -356,7 +356,9 @@ void TMainPanel::wireOpenFile(std::function<void()> open)
 
 bool TMainPanel::SettingsMenuClick(bool focusOutputFolder)
 {
-    if (!m_settingsDialog || (m_state.busy && !focusOutputFolder))
+    // Also while busy (the tray's item while an editor shows a capture): the dialog keeps Busy
+    // as it found it.
+    if (!m_settingsDialog)
         return false;
     std::unique_ptr<QDialog> dialog = m_settingsDialog(focusOutputFolder);
     if (!dialog)
@@ -367,8 +369,6 @@ bool TMainPanel::SettingsMenuClick(bool focusOutputFolder)
 
 void TMainPanel::AboutMenuClick()
 {
-    if (m_state.busy)
-        return;
     QMessageBox about(QMessageBox::NoIcon, aboutTitle(), aboutText(), QMessageBox::Ok, this);
     about.setIconPixmap(PanelIcons::icon(PanelIcons::Glyph::Program).pixmap(48, 48));
     ShowPanelDialog(about);

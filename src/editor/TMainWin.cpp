@@ -125,7 +125,9 @@ void TMainWin::runDialog(const std::function<void()> &work)
 
 void TMainWin::showModal()
 {
-    setWindowModality(Qt::ApplicationModal);
+    // Modal to the caller, who waits here, but not to the program's other windows: the tray icon
+    // must stay reachable to bring the editor back or to end the program while it is open.
+    setWindowModality(Qt::WindowModal);
     QEventLoop loop;
     connect(this, &TMainWin::closed, &loop, &QEventLoop::quit);
     show();

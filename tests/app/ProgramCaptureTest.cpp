@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr xcb_keysym_t KeyDown = 0xff54, KeyReturn = 0xff0d;
+constexpr xcb_keysym_t KeyDown = 0xff54, KeyUp = 0xff52, KeyReturn = 0xff0d;
 
 QString runTool(const QString &program, const QStringList &arguments)
 {
@@ -75,6 +75,15 @@ std::optional<OurWindow> viewablePanel()
 bool panelViewable()
 {
     return viewablePanel().has_value();
+}
+
+// The editor window, when it shows.
+bool editorViewable()
+{
+    for (const OurWindow &window : ourWindows())
+        if (window.viewable && window.bounds.width() > 400 && window.bounds.height() > 300)
+            return true;
+    return false;
 }
 
 // The program's tray icon, embedded in the tray.
@@ -320,6 +329,40 @@ TEST_F(ProgramCapture, PanelStaysOnTopAndOffTheTaskbarEachTimeItShows)
         ASSERT_TRUE(waitFor(panelViewable)) << "the tray click did not bring the panel back";
         QTest::qWait(800);
     }
+}
+
+TEST_F(ProgramCapture, TrayStaysReachableWhileTheEditorShowsACapture)
+{
+    m_settings.CaptureDestination = 0;
+    startProgram();
+    std::optional<QRect> icon;
+    ASSERT_TRUE(waitFor([&] { return (icon = trayIcon()).has_value(); })) << "no tray icon";
+    tap(0, XSym::Print);
+    ASSERT_TRUE(waitFor(editorViewable)) << "the capture did not open the editor";
+    EXPECT_FALSE(panelViewable());
+
+    auto desktop = X11Desktop::connect();
+    ASSERT_TRUE(desktop);
+    DesktopServices services = desktop->services();
+    const WindowId editor = services.windows.foregroundWindow();
+    ASSERT_TRUE(editor);
+    // The user minimises the editor; a click on the tray icon brings it back, not the panel.
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(editor.value)});
+    ASSERT_TRUE(waitFor([] { return !editorViewable(); }, 5000)) << "the editor did not minimise";
+    ASSERT_TRUE(services.input.movePointer(icon->center()));
+    ASSERT_TRUE(services.input.click(MouseButton::Left));
+    services.input.sync();
+    EXPECT_TRUE(waitFor(editorViewable, 5000)) << "the tray click did not bring the editor back";
+    EXPECT_FALSE(panelViewable());
+
+    // "退出" at the bottom of the tray menu closes the editor, then the program.
+    QTest::qWait(800);
+    ASSERT_TRUE(services.input.click(MouseButton::Right));
+    services.input.sync();
+    QTest::qWait(600);
+    tap(0, KeyUp);
+    tap(0, KeyReturn);
+    EXPECT_TRUE(m_program->waitForFinished(10000)) << "the tray's exit did not end the program";
 }
 
 TEST_F(ProgramCapture, TrayMenuRunsACaptureAndThePanelComesBack)
