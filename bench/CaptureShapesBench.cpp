@@ -4,10 +4,12 @@
 //
 // "On screen" runs what the controller does after the hotkey and its configured delay: create
 // the overlay (the window/object mode gathers its window map here), grab the desktop into it,
-// show it, and wait until its first paint has reached the X server. Pointer moves are handled
+// show it, and wait until its first paint has reached the X server: /0 in a window of its own,
+// /1 in the host window the controller keeps between captures. Pointer moves are handled
 // and repainted, and the server has the new pixels, within each iteration.
 
 #include "app/settings/TProgramSettings.h"
+#include "capture/OverlayHost.h"
 #include "capture/ScreenGrab.h"
 #include "capture/TCaptureFreeHand.h"
 #include "capture/TCaptureWindows.h"
@@ -132,6 +134,13 @@ template <typename Condition> void settle(Condition done)
     backend().services().input.sync();
 }
 
+OverlayHost &host()
+{
+    // Lives as long as the program; a static object would outlive the application.
+    static OverlayHost &host = *new OverlayHost;
+    return host;
+}
+
 template <typename Overlay> class Painted : public Overlay {
 public:
     using Overlay::Overlay;
@@ -165,6 +174,8 @@ void BM_WindowsOverlayOnScreen(benchmark::State &state)
     const double server = serverCpuMilliseconds();
     for (auto _ : state) {
         Painted<TCaptureWindows> overlay(desktop, panel, settings);
+        if (state.range(0) != 0)
+            overlay.showInHost(host());
         GrabDesktop(desktop, overlay.frozenDesktop(), false, panel);
         overlay.show();
         settle([&] { return overlay.paints > 0; });
@@ -177,7 +188,7 @@ void BM_WindowsOverlayOnScreen(benchmark::State &state)
     reportServerTime(state, server);
     state.counters["candidates"] = double(candidates);
 }
-BENCHMARK(BM_WindowsOverlayOnScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowsOverlayOnScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FreeHandOverlayOnScreen(benchmark::State &state)
 {
@@ -191,6 +202,8 @@ void BM_FreeHandOverlayOnScreen(benchmark::State &state)
     const double server = serverCpuMilliseconds();
     for (auto _ : state) {
         Painted<TCaptureFreeHand> overlay(desktop, panel, settings, desktop.screen.monitors().front());
+        if (state.range(0) != 0)
+            overlay.showInHost(host());
         GrabDesktop(desktop, overlay.frozenDesktop(), false, panel);
         overlay.show();
         settle([&] { return overlay.paints > 0; });
@@ -201,7 +214,7 @@ void BM_FreeHandOverlayOnScreen(benchmark::State &state)
     }
     reportServerTime(state, server);
 }
-BENCHMARK(BM_FreeHandOverlayOnScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FreeHandOverlayOnScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The parts: the grab, the overlay shown with a ready picture, the window tree read from the
 // server, and the candidate map built from it.

@@ -2,12 +2,16 @@
 //   scripts/xdisplay.sh -- build/bench/bench_capture_rectangle
 //
 // BM_OverlayOnScreen: from the runner's start (overlay created, desktop grabbed) until the
-// overlay is mapped, its first frame painted and flushed, and the X server has handled it all.
+// overlay is mapped, its first frame painted and flushed, and the X server has handled it all;
+// /0 in a window of its own, /1 in the host window the controller keeps between captures. The
+// counters split the time: creation and grab, show(), waiting for the paint event, painting
+// and flushing it, and the server finishing the frame.
 // BM_PointerMove*: one pointer move handled, repainted and flushed, with the server's round
 // trip; the yardstick BM_FullRepaint repaints the whole desktop once, which is what every move
 // would cost without the damage tracking.
 
 #include "app/settings/TProgramSettings.h"
+#include "capture/OverlayHost.h"
 #include "capture/ScreenGrab.h"
 #include "capture/TRectangleCapture.h"
 #include "common/PanelState.h"
@@ -73,12 +77,18 @@ double serverCpuMilliseconds()
 class PaintCounter : public QObject {
 public:
     int paints = 0;
+    QElapsedTimer *clock = nullptr;
+    qint64 firstPaintAt = 0;
+    qint64 exposeAt = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
+            if (paints == 0 && clock)
+                firstPaintAt = clock->nsecsElapsed();
             ++paints;
+        }
         return false;
     }
 };
@@ -104,7 +114,10 @@ void BM_OverlayOnScreen(benchmark::State &state)
     PanelState panel;
     TProgramSettings settings;
     const QRect monitor = desktop.screen.monitors().front();
-    double grabMs = 0;
+    const bool hosted = state.range(0) != 0;
+    // Lives as long as the program; a static object would outlive the application.
+    static OverlayHost &host = *new OverlayHost;
+    double grabMs = 0, showMs = 0, waitPaintMs = 0, paintMs = 0, syncMs = 0;
     const double serverBefore = serverCpuMilliseconds();
     double serverPaused = 0;
     for (auto _ : state) {
@@ -112,16 +125,25 @@ void BM_OverlayOnScreen(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         auto overlay = std::make_unique<TRectangleCapture>(desktop, panel, settings, monitor);
+        if (hosted)
+            overlay->showInHost(host);
         GrabDesktop(desktop, overlay->frozenDesktop(), settings.DisplayMouseCursor, panel);
         const qint64 grabbed = timer.nsecsElapsed();
         PaintCounter counter;
+        counter.clock = &timer;
         overlay->installEventFilter(&counter);
         overlay->show();
+        const qint64 shown = timer.nsecsElapsed();
         // The first frame is painted and flushed within the call that delivers its paint event.
         while (counter.paints == 0)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const qint64 flushed = timer.nsecsElapsed();
         desktop.input.sync();
         grabMs += grabbed / 1e6;
+        showMs += (shown - grabbed) / 1e6;
+        waitPaintMs += (counter.firstPaintAt - shown) / 1e6;
+        paintMs += (flushed - counter.firstPaintAt) / 1e6;
+        syncMs += (timer.nsecsElapsed() - flushed) / 1e6;
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
 
         state.PauseTiming();
@@ -138,10 +160,14 @@ void BM_OverlayOnScreen(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["grab_ms"] = benchmark::Counter(grabMs, benchmark::Counter::kAvgIterations);
+    state.counters["show_ms"] = benchmark::Counter(showMs, benchmark::Counter::kAvgIterations);
+    state.counters["to_paint_ms"] = benchmark::Counter(waitPaintMs, benchmark::Counter::kAvgIterations);
+    state.counters["paint_ms"] = benchmark::Counter(paintMs, benchmark::Counter::kAvgIterations);
+    state.counters["sync_ms"] = benchmark::Counter(syncMs, benchmark::Counter::kAvgIterations);
     state.counters["server_ms"] = benchmark::Counter(
         serverCpuMilliseconds() - serverBefore - serverPaused, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_OverlayOnScreen)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverlayOnScreen)->Arg(0)->Arg(1)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // An armed overlay over the real desktop.
 struct OpenOverlay {

@@ -6,6 +6,7 @@
 #include "capture/CaptureOverlay.h"
 #include "capture/DesktopGeometry.h"
 #include "capture/ForegroundControl.h"
+#include "capture/OverlayHost.h"
 #include "capture/ScreenGrab.h"
 #include "capture/WindowOutline.h"
 #include "common/PanelState.h"
@@ -49,6 +50,13 @@ CaptureController::CaptureController(DesktopServices desktop, SoundService &soun
 }
 
 CaptureController::~CaptureController() = default;
+
+OverlayHost &CaptureController::overlayHost()
+{
+    if (!m_overlayHost)
+        m_overlayHost = std::make_unique<OverlayHost>();
+    return *m_overlayHost;
+}
 
 bool CaptureController::commandAvailable(int slot) const
 {
@@ -211,6 +219,7 @@ void CaptureController::runInteractiveMode(int slot)
     std::unique_ptr<CaptureOverlay> overlay = mode.create(m_desktop.input.pointerPosition().value_or(QPoint()));
     if (!overlay)
         return;
+    overlay->showInHost(overlayHost());
     GrabDesktop(m_desktop, overlay->frozenDesktop(), m_settings.DisplayMouseCursor, m_state);
     if (slot == CaptureSlot::WindowObject)
         reloadCursors();

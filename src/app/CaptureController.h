@@ -12,6 +12,7 @@
 #include <memory>
 
 class EditorFactory;
+class OverlayHost;
 class QWidget;
 class SoundService;
 class TMainWin;
@@ -81,6 +82,8 @@ public:
     TMainWin *CaptureEditor() const { return m_captureEditor.get(); }
     // The desktop services, for the overlays of the wired modes (which keep a reference).
     DesktopServices &desktopServices() { return m_desktop; }
+    // The window the interactive capture modes show their overlays in, kept between captures.
+    OverlayHost &overlayHost();
 
     // --- Replaceable for tests --------------------------------------------------------------
     // Blocks the thread for the given milliseconds.
@@ -130,6 +133,7 @@ private:
 
     std::array<CaptureModeHooks, CaptureSlot::Count + 1> m_modes;
     std::unique_ptr<TMainWin> m_captureEditor;
+    std::unique_ptr<OverlayHost> m_overlayHost;
 
     QTimer m_captureTimer;
     int m_captureTimerTag = 0;

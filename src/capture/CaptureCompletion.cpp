@@ -33,7 +33,7 @@ protected:
         if (event->type() != QEvent::Expose)
             return false;
         auto *window = qobject_cast<QWindow *>(watched);
-        if (!window || !window->isExposed() || window == m_overlay.windowHandle()
+        if (!window || !window->isExposed() || window == m_overlay.window()->windowHandle()
             || window->modality() == Qt::NonModal)
             return false;
         const WindowId id = WindowId::fromWId(window->winId());

@@ -2,6 +2,7 @@
 
 #include "capture/DesktopGeometry.h"
 #include "capture/ForegroundControl.h"
+#include "capture/OverlayHost.h"
 #include "common/PanelState.h"
 
 #include <QApplication>
@@ -39,6 +40,37 @@ CaptureOverlay::~CaptureOverlay()
 {
     if (m_keyPreview)
         qApp->removeEventFilter(this);
+    if (m_host && m_host->isVisible())
+        m_host->hide();
+}
+
+void CaptureOverlay::showInHost(OverlayHost &host)
+{
+    if (isVisible())
+        return;
+    const QRect windowArea = geometry();
+    m_host = &host;
+    setParent(&host, Qt::Widget);
+    setFocusPolicy(Qt::StrongFocus);
+    host.setGeometry(windowArea);
+    setGeometry(QRect(QPoint(0, 0), windowArea.size()));
+}
+
+void CaptureOverlay::setVisible(bool visible)
+{
+    if (!m_host) {
+        QDialog::setVisible(visible);
+        return;
+    }
+    if (visible) {
+        m_host->setWindowTitle(windowTitle());
+        QDialog::setVisible(true);
+        // Showing the host shows the overlay in it; the overlay's own show event follows.
+        m_host->show();
+        return;
+    }
+    QDialog::setVisible(false);
+    m_host->hide();
 }
 
 QPoint CaptureOverlay::toDesktop(const QPointF &widgetPoint) const
@@ -88,7 +120,9 @@ void CaptureOverlay::showEvent(QShowEvent *event)
         qApp->installEventFilter(this);
         m_keyPreview = true;
     }
-    raise();
+    window()->raise();
+    if (m_host)
+        setFocus(Qt::ActiveWindowFocusReason);
     // Shown modally it should take the keyboard at once; the window manager will not hand
     // an override-redirect window the focus, so the overlay asks for it itself.
     QTimer::singleShot(0, this, [this] {
@@ -109,8 +143,21 @@ void CaptureOverlay::hideEvent(QHideEvent *event)
 void CaptureOverlay::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
-        return;
+    if (event->type() == QEvent::ActivationChange && isWindow() && isActiveWindow())
+        activated();
+}
+
+bool CaptureOverlay::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    // Inside the host the activation of the window reaches the overlay as this event.
+    if (event->type() == QEvent::WindowActivate && !isWindow() && isActiveWindow())
+        activated();
+    return handled;
+}
+
+void CaptureOverlay::activated()
+{
     overlayActivated();
     if (m_arming == Arming::OnFirstActivation && !m_armingStarted) {
         m_armingStarted = true;
@@ -127,7 +174,7 @@ void CaptureOverlay::arm()
 {
     if (!isVisible())
         return;
-    ClickToActivate(m_desktop, this, true);
+    ClickToActivate(m_desktop, window(), true);
     m_armed = true;
     const QPoint drawn = m_panel.cursorDrawPos;
     if (m_repaintCursorBlock && drawn.x() >= 0 && drawn.y() >= 0)

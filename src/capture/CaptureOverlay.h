@@ -6,6 +6,7 @@
 #include <QDialog>
 
 struct PanelState;
+class OverlayHost;
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
@@ -19,6 +20,11 @@ class QWheelEvent;
 // once (ClickToActivate, which claims the foreground), swallows that click, arms, handles the
 // pointer's current position as a move and drops any mouse input still queued. The modes
 // override the overlay* hooks, which run only while armed.
+//
+// An overlay stands alone as its own window, or is shown inside an OverlayHost, which the
+// capture controller keeps between captures so the desktop-sized window need not be created
+// and filled from fresh memory each time. Hosted, it covers the host exactly and the host is
+// shown and hidden with it.
 class CaptureOverlay : public QDialog {
     Q_OBJECT
 public:
@@ -27,6 +33,11 @@ public:
     CaptureOverlay(DesktopServices &desktop, PanelState &panel, Arming arming = Arming::OnFirstActivation,
         QWidget *parent = nullptr);
     ~CaptureOverlay() override;
+
+    // Moves the overlay into `host`, before it is shown.
+    void showInHost(OverlayHost &host);
+    bool hosted() const { return m_host != nullptr; }
+    void setVisible(bool visible) override;
 
     // The picture the overlay shows, in desktop coordinates; the controller fills it with
     // GrabDesktop before showing the overlay.
@@ -40,7 +51,8 @@ public:
     // cursor drawing once armed, when the grab included the cursor.
     void setRepaintCursorBlock(bool repaint) { m_repaintCursorBlock = repaint; }
 
-    WindowId windowId() const { return WindowId::fromWId(winId()); }
+    // The top-level window the overlay is seen in (the host's when hosted).
+    WindowId windowId() const { return WindowId::fromWId(window()->winId()); }
     // Widget coordinates to desktop pixels and back (they differ only under display scaling).
     QPoint toDesktop(const QPointF &widgetPoint) const;
     QRect toWidget(const QRect &desktopArea) const;
@@ -70,6 +82,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -79,9 +92,11 @@ protected:
 
 private:
     void arm();
+    void activated();
 
     DesktopServices &m_desktop;
     PanelState &m_panel;
+    OverlayHost *m_host = nullptr;
     Arming m_arming;
     Picture m_frozen;
     QRect m_desktopRect;
