@@ -126,8 +126,13 @@ void CaptureOverlay::showEvent(QShowEvent *event)
     // Shown modally it should take the keyboard at once; the window manager will not hand
     // an override-redirect window the focus, so the overlay asks for it itself.
     QTimer::singleShot(0, this, [this] {
-        if (isVisible())
-            activateWindow();
+        if (!isVisible())
+            return;
+        activateWindow();
+        // The kept host may still count as the active window from the last capture, and then
+        // no activation event follows; the overlay takes this request as its activation.
+        if (m_host && !m_armingStarted)
+            activated();
     });
 }
 

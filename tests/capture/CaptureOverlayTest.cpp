@@ -1,4 +1,5 @@
 #include "capture/CaptureOverlay.h"
+#include "capture/OverlayHost.h"
 #include "common/PanelState.h"
 #include "platform/fake/FakeDesktop.h"
 
@@ -134,6 +135,86 @@ TEST_F(CaptureOverlayTest, SeesKeysBeforeItsControlsAndClosesOnEscape)
     QTest::keyClick(&overlay, Qt::Key_Escape);
     EXPECT_EQ(rejected.count(), 1);
     EXPECT_FALSE(overlay.isVisible());
+}
+
+// The controller shows its overlays in one kept window: the overlay fills it, the window comes
+// and goes with the overlay, and arming clicks that window.
+TEST_F(CaptureOverlayTest, HostedOverlayFillsTheKeptWindowAndArmsOnItsActivation)
+{
+    OverlayHost host;
+    WId kept = 0;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        fake.clearInputLog();
+        RecordingOverlay overlay(desktop, panel);
+        overlay.setWindowTitle(QStringLiteral("捕捉窗口"));
+        overlay.frozenDesktop() = TestSupport::patternPicture(960, 480);
+        if (round == 1)
+            overlay.frozenDesktop().mutableImage().invertPixels();
+        overlay.showInHost(host);
+        ASSERT_TRUE(overlay.hosted());
+        EXPECT_FALSE(overlay.isWindow());
+        EXPECT_EQ(host.geometry(), QRect(-320, 0, 960, 480));
+        EXPECT_EQ(overlay.geometry(), QRect(0, 0, 960, 480));
+        EXPECT_EQ(overlay.windowId(), WindowId::fromWId(host.winId()));
+        if (round == 0)
+            registerOverlay(overlay);
+        else
+            EXPECT_EQ(host.winId(), kept) << "the window is kept between captures";
+        kept = host.winId();
+        fake.setPointer(QPoint(100, 50));
+
+        overlay.show();
+        EXPECT_TRUE(host.isVisible());
+        EXPECT_EQ(host.windowTitle(), QStringLiteral("捕捉窗口"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay.armed(); }, 5000));
+        EXPECT_EQ(overlay.armings, 1);
+        const auto &log = fake.inputLog();
+        ASSERT_GE(log.size(), 4u);
+        EXPECT_EQ(log[0].pointer, QPoint(-320, 0));
+        ASSERT_FALSE(overlay.moves.empty());
+        EXPECT_EQ(overlay.moves.front(), QPoint(420, 50));
+        // What the window shows is this capture's frozen desktop, not the last one's.
+        EXPECT_TRUE(TestSupport::picturesMatch(overlay.frozenDesktop(), Picture(host.grab().toImage())));
+
+        QTest::keyClick(&overlay, Qt::Key_A);
+        EXPECT_EQ(overlay.keys, std::vector<int> {Qt::Key_A});
+        QSignalSpy rejected(&overlay, &QDialog::rejected);
+        QTest::keyClick(&overlay, Qt::Key_Escape);
+        EXPECT_EQ(rejected.count(), 1);
+        EXPECT_FALSE(overlay.isVisible());
+        EXPECT_FALSE(host.isVisible());
+    }
+    EXPECT_TRUE(host.holdsWindow());
+}
+
+TEST_F(CaptureOverlayTest, KeptWindowIsReleasedOnlyAfterStayingHidden)
+{
+    OverlayHost host;
+    host.setReleaseDelay(std::chrono::milliseconds(50));
+    {
+        RecordingOverlay overlay(desktop, panel, CaptureOverlay::Arming::Immediately);
+        overlay.showInHost(host);
+        overlay.show();
+        ASSERT_TRUE(host.holdsWindow());
+        // Shown, the window stays however long it takes.
+        QTest::qWait(150);
+        host.releaseWindow();
+        EXPECT_TRUE(host.holdsWindow());
+        overlay.reject();
+        EXPECT_TRUE(host.holdsWindow());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.holdsWindow(); }, 2000));
+    EXPECT_EQ(host.windowHandle(), nullptr);
+
+    // The next capture makes it again.
+    RecordingOverlay overlay(desktop, panel, CaptureOverlay::Arming::Immediately);
+    overlay.frozenDesktop() = TestSupport::patternPicture(960, 480);
+    overlay.showInHost(host);
+    overlay.show();
+    EXPECT_TRUE(host.isVisible());
+    EXPECT_TRUE(host.holdsWindow());
+    EXPECT_TRUE(TestSupport::picturesMatch(overlay.frozenDesktop(), Picture(host.grab().toImage())));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // there.
 
 #include "app/settings/TProgramSettings.h"
+#include "capture/OverlayHost.h"
 #include "capture/ScreenGrab.h"
 #include "capture/TRectangleCapture.h"
 #include "common/PanelState.h"
@@ -231,6 +232,58 @@ TEST_F(RectangleCaptureX11Test, CaptionDialogComesUpAboveTheOverlay)
     EXPECT_TRUE(TestSupport::picturesMatch(dialogDrawn, dialogOnScreen));
     EXPECT_EQ(panel.pendingCaption, QStringLiteral("X11"));
     EXPECT_GT(overlay.result()->height(), 101);
+}
+
+// Two captures in the window the controller keeps: each shows its own frozen desktop (a stale
+// frame from the last capture would show the first picture) and captures from it.
+TEST_F(RectangleCaptureX11Test, KeptWindowShowsEachCaptureItsOwnDesktop)
+{
+    OverlayHost host;
+    DesktopServices desktop = backend->services();
+    const QPoint origin(700, 350);
+    WId kept = 0;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Picture pattern = TestSupport::patternPicture(400, 300);
+        if (round == 1)
+            pattern.mutableImage().invertPixels();
+        auto shown = std::make_unique<PictureWindow>(pattern, origin);
+        shown->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.get()));
+        ASSERT_TRUE(waitUntil([&] {
+            Picture check;
+            GrabDesktop(desktop, check, false, panel);
+            return check.copy(QRect(origin, pattern.size())) == pattern.copy(pattern.rect());
+        }));
+        ASSERT_TRUE(desktop.input.movePointer(QPoint(1500, 900)));
+
+        TRectangleCapture overlay(desktop, panel, settings, desktop.screen.monitors().front());
+        overlay.showInHost(host);
+        open(overlay);
+        if (round == 1) {
+            EXPECT_EQ(host.winId(), kept);
+        }
+        kept = host.winId();
+        // The window beneath goes; the overlay still shows the picture, frozen.
+        shown.reset();
+        QTest::qWait(100);
+        Picture onScreen;
+        GrabDesktop(desktop, onScreen, false, panel);
+        EXPECT_TRUE(TestSupport::picturesMatch(pattern, onScreen.copy(QRect(origin, pattern.size()))));
+        screenshot(QStringLiteral("rectangle-kept-window-%1").arg(round));
+
+        moveTo(overlay, QPoint(750, 400));
+        ASSERT_TRUE(desktop.input.pressButton(MouseButton::Left));
+        desktop.input.sync();
+        ASSERT_TRUE(waitUntil([&] { return overlay.anchor().has_value(); }));
+        moveTo(overlay, QPoint(850, 480));
+        ASSERT_TRUE(desktop.input.releaseButton(MouseButton::Left));
+        desktop.input.sync();
+        ASSERT_TRUE(waitUntil([&] { return !overlay.isVisible(); }));
+        EXPECT_FALSE(host.isVisible());
+        ASSERT_TRUE(overlay.result());
+        EXPECT_TRUE(TestSupport::picturesMatch(pattern.copy(QRect(50, 50, 101, 81)), *overlay.result()));
+    }
 }
 
 } // namespace
