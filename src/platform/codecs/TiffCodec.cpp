@@ -370,6 +370,9 @@ Result<QImage> readWithRgbaInterface(TIFF *tiff, MemoryFile &file, const Info &i
     return image;
 }
 
+// The picture as it is meant to be seen. Every case is an exact rearrangement of pixels: the
+// transposing ones are a quarter turn and a mirror, since QImage::transformed() paints a general
+// transposition into a premultiplied image, which gives opaque pictures an alpha plane.
 QImage oriented(const QImage &image, std::uint16_t orientation)
 {
     switch (orientation) {
@@ -380,11 +383,11 @@ QImage oriented(const QImage &image, std::uint16_t orientation)
     case ORIENTATION_BOTLEFT:
         return image.mirrored(false, true);
     case ORIENTATION_LEFTTOP:
-        return image.transformed(QTransform(0, 1, 1, 0, 0, 0));
+        return image.transformed(QTransform().rotate(90)).mirrored(true, false);
     case ORIENTATION_RIGHTTOP:
         return image.transformed(QTransform().rotate(90));
     case ORIENTATION_RIGHTBOT:
-        return image.transformed(QTransform(0, -1, -1, 0, 0, 0));
+        return image.transformed(QTransform().rotate(270)).mirrored(true, false);
     case ORIENTATION_LEFTBOT:
         return image.transformed(QTransform().rotate(270));
     default:
@@ -461,8 +464,11 @@ Result<LoadedPicture> decode(QByteArrayView bytes)
     if (!image.ok())
         return image.error();
 
+    const QImage upright = ours ? oriented(*image, info.orientation) : *image;
+    if (upright.isNull())
+        return error(QStringLiteral("not enough memory for the picture"));
     LoadedPicture loaded;
-    loaded.picture = CodecIo::finishPicture(ours ? oriented(*image, info.orientation) : *image,
+    loaded.picture = CodecIo::finishPicture(upright,
                                             dpiOf(info.xResolution, info.resolutionUnit),
                                             dpiOf(info.yResolution, info.resolutionUnit));
     loaded.params.bitsPerSample = info.bits;

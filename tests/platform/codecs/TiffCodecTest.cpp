@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <map>
 #include <unistd.h>
+#include <vector>
 
 using TestSupport::picturesMatch;
 
@@ -246,6 +247,40 @@ TEST(TiffCodec, HandMadeFileDecodes)
     EXPECT_EQ(loaded->picture.constRow(0)[0], qRgb(255, 0, 0));
     EXPECT_EQ(loaded->picture.constRow(0)[1], qRgb(0, 0, 255));
     EXPECT_EQ(loaded->picture.dpiX(), 96);
+}
+
+TEST(TiffCodec, EveryOrientationTurnsPixelsExactlyAndAddsNoAlpha)
+{
+    // A 3 × 2 picture, stored as written; each orientation says where its first row and column
+    // belong. Expected pictures as rows of pixel numbers (stored pixel i = row * 3 + column).
+    const QByteArray pixels = QByteArray::fromHex("010203 040506 07080a 0b0c0d 0e0f10 111213");
+    auto stored = [&](int i) {
+        return qRgb(uchar(pixels[3 * i]), uchar(pixels[3 * i + 1]), uchar(pixels[3 * i + 2]));
+    };
+    const struct {
+        int orientation;
+        std::vector<std::vector<int>> rows;
+    } cases[] = {
+        {1, {{0, 1, 2}, {3, 4, 5}}}, {2, {{2, 1, 0}, {5, 4, 3}}}, {3, {{5, 4, 3}, {2, 1, 0}}},
+        {4, {{3, 4, 5}, {0, 1, 2}}}, {5, {{0, 3}, {1, 4}, {2, 5}}}, {6, {{3, 0}, {4, 1}, {5, 2}}},
+        {7, {{5, 2}, {4, 1}, {3, 0}}}, {8, {{2, 5}, {1, 4}, {0, 3}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.orientation);
+        auto entries = rgbEntries(3, 2, 18);
+        entries[274] = {3, 1, std::uint32_t(c.orientation)};
+        Result<LoadedPicture> loaded = TiffCodec::decode(tinyTiff(entries, pixels));
+        ASSERT_TRUE(loaded.ok()) << qPrintable(loaded.error().message);
+        EXPECT_FALSE(loaded->picture.hasAlpha());
+        ASSERT_EQ(loaded->picture.height(), int(c.rows.size()));
+        ASSERT_EQ(loaded->picture.width(), int(c.rows[0].size()));
+        for (int y = 0; y < loaded->picture.height(); ++y) {
+            for (int x = 0; x < loaded->picture.width(); ++x) {
+                EXPECT_EQ(loaded->picture.constRow(y)[x], stored(c.rows[std::size_t(y)][std::size_t(x)]))
+                    << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST(TiffCodec, MalformedFilesAreRefusedSilently)
