@@ -4,7 +4,8 @@
 //
 // "On screen" runs what the controller does after the hotkey and its configured delay: create
 // the overlay (the window/object mode gathers its window map here), grab the desktop into it,
-// show it, and wait until its first paint has reached the X server: /0 in a window of its own,
+// show it, and stops when its first frame is on the screen, as a second connection reading a
+// marked pixel of the frozen desktop back from the screen sees it: /0 in a window of its own,
 // /1 in the host window the controller keeps between captures. Pointer moves are handled
 // and repainted, and the server has the new pixels, within each iteration.
 
@@ -36,6 +37,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -141,6 +143,40 @@ OverlayHost &host()
     return host;
 }
 
+// Watches, on a connection of its own, for one marked pixel of the frozen desktop to reach the
+// screen; the overlay's first frame is there when it has.
+class FrameWatch {
+public:
+    FrameWatch(Picture &frozen, QPoint point) : m_point(point)
+    {
+        static std::unique_ptr<X11Desktop> probe = X11Desktop::open();
+        m_marker = frozen.image().pixel(point) ^ 0x00ffffffu;
+        frozen.mutableImage().setPixel(point, m_marker);
+        m_timer.start();
+        m_thread = std::thread([this, &screen = probe->services().screen] {
+            while (m_timer.nsecsElapsed() < 5'000'000'000LL) {
+                if (screen.pixel(m_point) == (m_marker | 0xff000000u)) {
+                    m_seen = m_timer.nsecsElapsed();
+                    return;
+                }
+            }
+        });
+    }
+    // Nanoseconds from the watch's start to the frame, or 0 when it never came.
+    qint64 wait()
+    {
+        m_thread.join();
+        return m_seen;
+    }
+
+private:
+    QPoint m_point;
+    QRgb m_marker = 0;
+    QElapsedTimer m_timer;
+    std::atomic<qint64> m_seen {0};
+    std::thread m_thread;
+};
+
 template <typename Overlay> class Painted : public Overlay {
 public:
     using Overlay::Overlay;
@@ -173,12 +209,20 @@ void BM_WindowsOverlayOnScreen(benchmark::State &state)
     std::size_t candidates = 0;
     const double server = serverCpuMilliseconds();
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         Painted<TCaptureWindows> overlay(desktop, panel, settings);
         if (state.range(0) != 0)
             overlay.showInHost(host());
         GrabDesktop(desktop, overlay.frozenDesktop(), false, panel);
+        const qint64 grabbed = timer.nsecsElapsed();
+        FrameWatch watch(overlay.frozenDesktop(), QPoint(997, 541));
         overlay.show();
         settle([&] { return overlay.paints > 0; });
+        const qint64 frame = watch.wait();
+        if (frame == 0)
+            state.SkipWithError("the first frame did not reach the screen");
+        state.SetIterationTime(double(grabbed + frame) / 1e9);
         candidates = overlay.candidates().candidates().size();
         state.PauseTiming();
         overlay.hide();
@@ -188,7 +232,7 @@ void BM_WindowsOverlayOnScreen(benchmark::State &state)
     reportServerTime(state, server);
     state.counters["candidates"] = double(candidates);
 }
-BENCHMARK(BM_WindowsOverlayOnScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowsOverlayOnScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_FreeHandOverlayOnScreen(benchmark::State &state)
 {
@@ -201,12 +245,20 @@ void BM_FreeHandOverlayOnScreen(benchmark::State &state)
     PanelState panel;
     const double server = serverCpuMilliseconds();
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         Painted<TCaptureFreeHand> overlay(desktop, panel, settings, desktop.screen.monitors().front());
         if (state.range(0) != 0)
             overlay.showInHost(host());
         GrabDesktop(desktop, overlay.frozenDesktop(), false, panel);
+        const qint64 grabbed = timer.nsecsElapsed();
+        FrameWatch watch(overlay.frozenDesktop(), QPoint(997, 541));
         overlay.show();
         settle([&] { return overlay.paints > 0; });
+        const qint64 frame = watch.wait();
+        if (frame == 0)
+            state.SkipWithError("the first frame did not reach the screen");
+        state.SetIterationTime(double(grabbed + frame) / 1e9);
         state.PauseTiming();
         overlay.hide();
         QApplication::processEvents();
@@ -214,7 +266,7 @@ void BM_FreeHandOverlayOnScreen(benchmark::State &state)
     }
     reportServerTime(state, server);
 }
-BENCHMARK(BM_FreeHandOverlayOnScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FreeHandOverlayOnScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The parts: the grab, the overlay shown with a ready picture, the window tree read from the
 // server, and the candidate map built from it.

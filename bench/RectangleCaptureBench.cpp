@@ -2,7 +2,8 @@
 //   scripts/xdisplay.sh -- build/bench/bench_capture_rectangle
 //
 // BM_OverlayOnScreen: from the runner's start (overlay created, desktop grabbed) until the
-// overlay is mapped, its first frame painted and flushed, and the X server has handled it all;
+// overlay's first frame is on the screen, as another connection reading a marked pixel of the
+// frozen desktop back from the screen sees it;
 // /0 in a window of its own, /1 in the host window the controller keeps between captures. The
 // counters split the time: creation and grab, show(), waiting for the paint event, painting
 // and flushing it, and the server finishing the frame.
@@ -29,11 +30,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -108,6 +111,13 @@ void settle(DesktopServices &desktop)
     desktop.input.sync();
 }
 
+// A second connection that reads the screen while the program's own is busy.
+X11Desktop &probeBackend()
+{
+    static std::unique_ptr<X11Desktop> desktop = X11Desktop::open();
+    return *desktop;
+}
+
 void BM_OverlayOnScreen(benchmark::State &state)
 {
     DesktopServices desktop = backend().services();
@@ -117,7 +127,9 @@ void BM_OverlayOnScreen(benchmark::State &state)
     const bool hosted = state.range(0) != 0;
     // Lives as long as the program; a static object would outlive the application.
     static OverlayHost &host = *new OverlayHost;
-    double grabMs = 0, showMs = 0, waitPaintMs = 0, paintMs = 0, syncMs = 0;
+    double grabMs = 0, showMs = 0, waitPaintMs = 0, paintMs = 0, syncMs = 0, untilFlushedMs = 0;
+    ScreenSource &probe = probeBackend().services().screen;
+    const QPoint marked = monitor.center() + QPoint(37, 41);
     const double serverBefore = serverCpuMilliseconds();
     double serverPaused = 0;
     for (auto _ : state) {
@@ -128,7 +140,20 @@ void BM_OverlayOnScreen(benchmark::State &state)
         if (hosted)
             overlay->showInHost(host);
         GrabDesktop(desktop, overlay->frozenDesktop(), settings.DisplayMouseCursor, panel);
+        // One pixel of the frozen desktop differs from the screen, so its arrival shows.
+        QImage &frozen = overlay->frozenDesktop().mutableImage();
+        const QRgb marker = frozen.pixel(marked) ^ 0x00ffffffu;
+        frozen.setPixel(marked, marker);
         const qint64 grabbed = timer.nsecsElapsed();
+        std::atomic<qint64> onScreen {0};
+        std::thread watcher([&] {
+            while (timer.nsecsElapsed() < 5'000'000'000LL) {
+                if (probe.pixel(marked) == (marker | 0xff000000u)) {
+                    onScreen = timer.nsecsElapsed();
+                    return;
+                }
+            }
+        });
         PaintCounter counter;
         counter.clock = &timer;
         overlay->installEventFilter(&counter);
@@ -144,7 +169,11 @@ void BM_OverlayOnScreen(benchmark::State &state)
         waitPaintMs += (counter.firstPaintAt - shown) / 1e6;
         paintMs += (flushed - counter.firstPaintAt) / 1e6;
         syncMs += (timer.nsecsElapsed() - flushed) / 1e6;
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        untilFlushedMs += timer.nsecsElapsed() / 1e6;
+        watcher.join();
+        if (onScreen == 0)
+            state.SkipWithError("the first frame did not reach the screen");
+        state.SetIterationTime(double(onScreen) / 1e9);
 
         state.PauseTiming();
         const double pauseStart = serverCpuMilliseconds();
@@ -164,6 +193,7 @@ void BM_OverlayOnScreen(benchmark::State &state)
     state.counters["to_paint_ms"] = benchmark::Counter(waitPaintMs, benchmark::Counter::kAvgIterations);
     state.counters["paint_ms"] = benchmark::Counter(paintMs, benchmark::Counter::kAvgIterations);
     state.counters["sync_ms"] = benchmark::Counter(syncMs, benchmark::Counter::kAvgIterations);
+    state.counters["loop_ms"] = benchmark::Counter(untilFlushedMs, benchmark::Counter::kAvgIterations);
     state.counters["server_ms"] = benchmark::Counter(
         serverCpuMilliseconds() - serverBefore - serverPaused, benchmark::Counter::kAvgIterations);
 }

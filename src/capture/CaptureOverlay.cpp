@@ -6,6 +6,7 @@
 #include "common/PanelState.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -128,10 +129,11 @@ void CaptureOverlay::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] {
         if (!isVisible())
             return;
+        // The kept host may still hold the focus from the last capture, and then no
+        // activation event follows; the overlay takes this request as its activation.
+        const bool stillFocused = m_host && QGuiApplication::focusWindow() == window()->windowHandle();
         activateWindow();
-        // The kept host may still count as the active window from the last capture, and then
-        // no activation event follows; the overlay takes this request as its activation.
-        if (m_host && !m_armingStarted)
+        if (stillFocused && !m_armingStarted)
             activated();
     });
 }
