@@ -249,8 +249,9 @@ void WmfPlayer::applyClip()
         if (m_work > m_workLimit)
             m_overBudget = true;
         m_painter.setClipRegion(*m_state.clip);
-    } else
+    } else {
         m_painter.setClipping(false);
+    }
 }
 
 bool WmfPlayer::chargeWork(const QRectF &deviceBounds)
