@@ -12,11 +12,12 @@
 // and the X server fault in page by page on the first frame. Kept alive, the window maps again
 // with its backing store warm. Only one is kept, and it gives its native window and backing
 // store back once it has been hidden for `releaseDelay`, so a program that waits in the tray
-// does not hold a screen's worth of memory.
+// does not hold a screen's worth of memory. The delay is long: people who take screenshots all
+// day capture every few minutes, and each of those captures should find the window warm.
 class OverlayHost : public QWidget {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds DefaultReleaseDelay {std::chrono::minutes(2)};
+    static constexpr std::chrono::milliseconds DefaultReleaseDelay {std::chrono::minutes(30)};
 
     explicit OverlayHost(QWidget *parent = nullptr);
     ~OverlayHost() override;
