@@ -6,6 +6,7 @@
 #include "app/settings/TProgramSettings.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Input.h"
+#include "support/ProgramWindows.h"
 
 #include <QClipboard>
 #include <QDeadlineTimer>
@@ -27,46 +28,9 @@ namespace {
 
 constexpr xcb_keysym_t KeyDown = 0xff54, KeyUp = 0xff52, KeyReturn = 0xff0d;
 
-QString runTool(const QString &program, const QStringList &arguments)
+std::optional<ProgramWindow> viewablePanel()
 {
-    QProcess tool;
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(10000))
-        return {};
-    return QString::fromLocal8Bit(tool.readAllStandardOutput());
-}
-
-// One window of the program (every window of ours carries the panel's class).
-struct OurWindow {
-    QString id;
-    QRect bounds; // root coordinates
-    bool viewable = false;
-};
-
-std::vector<OurWindow> ourWindows()
-{
-    std::vector<OurWindow> windows;
-    const QString tree = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    static const QRegularExpression line(QStringLiteral(
-        R"((0x[0-9a-f]+) .*\(".*" "QuorbelScreenCapturePanel"\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))"));
-    for (const QString &text : tree.split(QLatin1Char('\n'))) {
-        const auto match = line.match(text);
-        if (!match.hasMatch())
-            continue;
-        OurWindow window;
-        window.id = match.captured(1);
-        window.bounds = QRect(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(2).toInt(),
-                              match.captured(3).toInt());
-        window.viewable = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window.id})
-                              .contains(QStringLiteral("IsViewable"));
-        windows.push_back(window);
-    }
-    return windows;
-}
-
-std::optional<OurWindow> viewablePanel()
-{
-    for (const OurWindow &window : ourWindows())
+    for (const ProgramWindow &window : programWindows())
         if (window.viewable && window.bounds.size() == QSize(213, 52))
             return window;
     return std::nullopt;
@@ -80,7 +44,7 @@ bool panelViewable()
 // The editor window, when it shows.
 bool editorViewable()
 {
-    for (const OurWindow &window : ourWindows())
+    for (const ProgramWindow &window : programWindows())
         if (window.viewable && window.bounds.width() > 400 && window.bounds.height() > 300)
             return true;
     return false;
@@ -89,7 +53,7 @@ bool editorViewable()
 // The program's tray icon, embedded in the tray.
 std::optional<QRect> trayIcon()
 {
-    for (const OurWindow &window : ourWindows())
+    for (const ProgramWindow &window : programWindows())
         if (window.viewable && window.bounds.width() <= 48 && window.bounds.height() <= 48 && window.bounds.top() < 60)
             return window.bounds;
     return std::nullopt;
@@ -98,7 +62,7 @@ std::optional<QRect> trayIcon()
 // A window of ours that is neither the panel nor the tray icon: a message box.
 bool messageBoxShown()
 {
-    for (const OurWindow &window : ourWindows())
+    for (const ProgramWindow &window : programWindows())
         if (window.viewable && window.bounds.width() > 100 && window.bounds.height() > 60)
             return true;
     return false;
@@ -310,7 +274,7 @@ TEST_F(ProgramCapture, PanelStaysOnTopAndOffTheTaskbarEachTimeItShows)
     ASSERT_TRUE(desktop);
     DesktopServices services = desktop->services();
     for (int round = 0; round < 2; ++round) {
-        const std::optional<OurWindow> panel = viewablePanel();
+        const std::optional<ProgramWindow> panel = viewablePanel();
         ASSERT_TRUE(panel);
         const QString states =
             runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), panel->id, QStringLiteral("_NET_WM_STATE")});

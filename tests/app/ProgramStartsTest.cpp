@@ -1,6 +1,7 @@
 // Starts the real program several times on a private X display and watches its windows from the
 // outside, as the desktop sees them.
 #include "app/settings/TProgramSettings.h"
+#include "support/ProgramWindows.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -18,44 +18,6 @@
 #include <memory>
 
 namespace {
-
-const QString PanelClass = QStringLiteral("QuorbelScreenCapturePanel");
-
-QString runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(10000))
-        return {};
-    return QString::fromLocal8Bit(tool.readAllStandardOutput());
-}
-
-struct PanelWindow {
-    QString id;
-    QPoint position; // root coordinates
-    bool viewable = false;
-};
-
-// The windows of class QuorbelScreenCapturePanel, from the window tree.
-std::vector<PanelWindow> panelWindows()
-{
-    std::vector<PanelWindow> windows;
-    const QString tree = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    static const QRegularExpression line(QStringLiteral(
-        R"((0x[0-9a-f]+) .*\(".*" "QuorbelScreenCapturePanel"\)\s+\d+x\d+[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))"));
-    for (const QString &text : tree.split(QLatin1Char('\n'))) {
-        const auto match = line.match(text);
-        if (!match.hasMatch())
-            continue;
-        PanelWindow window;
-        window.id = match.captured(1);
-        window.position = QPoint(match.captured(2).toInt(), match.captured(3).toInt());
-        window.viewable = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window.id})
-                              .contains(QStringLiteral("IsViewable"));
-        windows.push_back(window);
-    }
-    return windows;
-}
 
 template <typename Condition>
 bool waitFor(Condition condition, int timeoutMs = 15000)
@@ -141,17 +103,17 @@ TEST_F(ProgramStarts, SecondStartWakesTheHiddenPanelAndEnds)
 {
     QProcess *first = start({QStringLiteral("-Silent")});
     // The hidden panel's window exists once the first copy is up.
-    ASSERT_TRUE(waitFor([] { return panelWindows().size() == 1; }));
+    ASSERT_TRUE(waitFor([] { return programWindows().size() == 1; }));
     QThread::msleep(300);
-    ASSERT_FALSE(panelWindows().front().viewable) << "a silent start showed the panel";
+    ASSERT_FALSE(programWindows().front().viewable) << "a silent start showed the panel";
 
     const QString wmClass = runTool(QStringLiteral("xprop"),
-                                    {QStringLiteral("-id"), panelWindows().front().id, QStringLiteral("WM_CLASS")});
+                                    {QStringLiteral("-id"), programWindows().front().id, QStringLiteral("WM_CLASS")});
     EXPECT_TRUE(wmClass.contains(QStringLiteral("\"QuorbelScreenCapturePanel\""))) << wmClass.toStdString();
 
     startAgainAndExpectItToEnd();
     EXPECT_TRUE(waitFor([] {
-        const auto windows = panelWindows();
+        const auto windows = programWindows();
         return windows.size() == 1 && windows.front().viewable;
     })) << "the hidden panel did not come back";
     EXPECT_EQ(first->state(), QProcess::Running);
@@ -159,7 +121,7 @@ TEST_F(ProgramStarts, SecondStartWakesTheHiddenPanelAndEnds)
     // Starting again while the panel is visible changes nothing.
     startAgainAndExpectItToEnd({QStringLiteral("-silent")});
     QThread::msleep(300);
-    const auto windows = panelWindows();
+    const auto windows = programWindows();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_TRUE(windows.front().viewable);
     EXPECT_EQ(first->state(), QProcess::Running);
@@ -182,10 +144,10 @@ TEST_F(ProgramStarts, SettingsWrittenAtLogoutAreReadAtTheNextStart)
 
     QProcess *first = start();
     ASSERT_TRUE(waitFor([] {
-        const auto windows = panelWindows();
+        const auto windows = programWindows();
         return windows.size() == 1 && windows.front().viewable;
     }));
-    const QPoint defaultPlace = panelWindows().front().position;
+    const QPoint defaultPlace = programWindows().front().bounds.topLeft();
     EXPECT_EQ(defaultPlace.y(), 150);
 
     // The desktop ends the session.
@@ -208,10 +170,10 @@ TEST_F(ProgramStarts, SettingsWrittenAtLogoutAreReadAtTheNextStart)
     ASSERT_TRUE(SaveSettings(moved, QFileInfo(settingsFile()).path()));
     QProcess *next = start();
     ASSERT_TRUE(waitFor([] {
-        const auto windows = panelWindows();
+        const auto windows = programWindows();
         return windows.size() == 1 && windows.front().viewable;
     }));
-    EXPECT_EQ(panelWindows().front().position, QPoint(300, 400));
+    EXPECT_EQ(programWindows().front().bounds.topLeft(), QPoint(300, 400));
     ::kill(pid_t(next->processId()), SIGHUP);
     ASSERT_TRUE(next->waitForFinished(15000));
     EXPECT_EQ(next->exitCode(), 0);
@@ -221,23 +183,23 @@ TEST_F(ProgramStarts, SettingsWrittenAtLogoutAreReadAtTheNextStart)
 TEST_F(ProgramStarts, CopyKilledByACrashDoesNotBlockTheNextStart)
 {
     QProcess *crashed = start();
-    ASSERT_TRUE(waitFor([] { return panelWindows().size() == 1; }));
+    ASSERT_TRUE(waitFor([] { return programWindows().size() == 1; }));
     ASSERT_TRUE(waitFor([this] { return QFileInfo::exists(m_root.path() + QStringLiteral("/run/QuorbelCapture.socket")); }));
     crashed->kill();
     ASSERT_TRUE(crashed->waitForFinished());
-    ASSERT_TRUE(waitFor([] { return panelWindows().empty(); }));
+    ASSERT_TRUE(waitFor([] { return programWindows().empty(); }));
     // The crash left its lock and socket behind.
     EXPECT_TRUE(QFileInfo::exists(m_root.path() + QStringLiteral("/run/QuorbelCapture.socket")));
 
     QProcess *next = start({QStringLiteral("-SILENT")});
-    ASSERT_TRUE(waitFor([] { return panelWindows().size() == 1; }));
+    ASSERT_TRUE(waitFor([] { return programWindows().size() == 1; }));
     QThread::msleep(300);
     EXPECT_EQ(next->state(), QProcess::Running);
 
     // And it is the one a later start wakes.
     startAgainAndExpectItToEnd();
     EXPECT_TRUE(waitFor([] {
-        const auto windows = panelWindows();
+        const auto windows = programWindows();
         return windows.size() == 1 && windows.front().viewable;
     }));
 }

@@ -9,6 +9,7 @@
 #include "app/settings/TProgramSettings.h"
 #include "capture/FreeHandPath.h"
 #include "platform/x11/X11Desktop.h"
+#include "support/ProgramWindows.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,32 +33,13 @@ using X11TestSupport::waitUntil;
 constexpr xcb_keysym_t KeyEscape = 0xff1b;
 const QSize DesktopSize(1920, 1080);
 
-QString runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(10000))
-        return {};
-    return QString::fromLocal8Bit(tool.readAllStandardOutput());
-}
-
-// The viewable windows of the program (all of them carry the panel's class), root coordinates.
+// The viewable windows of the program, root coordinates.
 std::vector<QRect> ourViewableWindows()
 {
     std::vector<QRect> windows;
-    const QString tree = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    static const QRegularExpression line(QStringLiteral(
-        R"((0x[0-9a-f]+) .*\(".*" "QuorbelScreenCapturePanel"\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))"));
-    for (const QString &text : tree.split(QLatin1Char('\n'))) {
-        const auto match = line.match(text);
-        if (!match.hasMatch())
-            continue;
-        if (!runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), match.captured(1)})
-                 .contains(QStringLiteral("IsViewable")))
-            continue;
-        windows.emplace_back(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(2).toInt(),
-            match.captured(3).toInt());
-    }
+    for (const ProgramWindow &window : programWindows())
+        if (window.viewable)
+            windows.push_back(window.bounds);
     return windows;
 }
 

@@ -1,0 +1,35 @@
+#include "ProgramWindows.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+QString runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(10000))
+        return {};
+    return QString::fromLocal8Bit(tool.readAllStandardOutput());
+}
+
+std::vector<ProgramWindow> programWindows()
+{
+    std::vector<ProgramWindow> windows;
+    const QString tree
+        = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    static const QRegularExpression line(QStringLiteral(
+        R"((0x[0-9a-f]+) .*\(".*" "QuorbelScreenCapturePanel"\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))"));
+    for (const QString &text : tree.split(QLatin1Char('\n'))) {
+        const auto match = line.match(text);
+        if (!match.hasMatch())
+            continue;
+        ProgramWindow window;
+        window.id = match.captured(1);
+        window.bounds = QRect(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(2).toInt(),
+            match.captured(3).toInt());
+        window.viewable = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window.id})
+                              .contains(QStringLiteral("IsViewable"));
+        windows.push_back(window);
+    }
+    return windows;
+}

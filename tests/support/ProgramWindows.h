@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// For tests that start the program itself on their X display and look at it from outside, with
+// the X tools a user would reach for.
+
+// Runs a tool and gives what it printed; empty when it could not run or took over 10 seconds.
+QString runTool(const QString &program, const QStringList &arguments);
+
+// One window of the program: every window of ours carries the panel's class.
+struct ProgramWindow {
+    QString id;
+    QRect bounds; // root coordinates
+    bool viewable = false;
+};
+
+// The program's windows on the display, from the window tree.
+std::vector<ProgramWindow> programWindows();
