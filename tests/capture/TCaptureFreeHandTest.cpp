@@ -6,6 +6,7 @@
 #include "effects/TMyMultilineInput.h"
 #include "platform/fake/FakeDesktop.h"
 
+#include "OverlayFixture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -25,24 +26,10 @@ namespace {
 
 using Path = std::vector<QPoint>;
 
-template <typename T> void whenShown(std::function<void(T *)> step)
-{
-    QTimer::singleShot(0, [step] {
-        T *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            whenShown<T>(step);
-            return;
-        }
-        step(dialog);
-    });
-}
-
-class TCaptureFreeHandTest : public ::testing::Test {
+class TCaptureFreeHandTest : public OverlayFixture<TCaptureFreeHand> {
 protected:
     TCaptureFreeHandTest()
     {
-        fake.setMonitors({Monitor});
-        fake.setScreen(screen, Monitor.topLeft());
         fake.setPointer(QPoint(400, 300));
         // Stand-ins for the program's cursors, which the panel installs.
         CursorTable::set(CursorTable::FreeHand, QCursor(Qt::CrossCursor));
@@ -57,36 +44,9 @@ protected:
 
     void open()
     {
-        overlay.reset();
-        fake.removeWindow(overlayWindow);
-        overlay = std::make_unique<TCaptureFreeHand>(desktop, panel, settings, Monitor);
-        overlay->frozenDesktop() = screen;
-        FakeDesktop::Window window;
-        window.id = overlay->windowId();
-        window.bounds = overlay->desktopRect();
-        overlayWindow = fake.addWindow(window);
-        rejected = std::make_unique<QSignalSpy>(overlay.get(), &QDialog::rejected);
-        accepted = std::make_unique<QSignalSpy>(overlay.get(), &QDialog::accepted);
-        overlay->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->armed(); }, 5000));
+        show([&] { return std::make_unique<TCaptureFreeHand>(desktop, panel, settings, Monitor); });
     }
 
-    void moveTo(QPoint p)
-    {
-        fake.setPointer(p + Monitor.topLeft());
-        QMouseEvent move(QEvent::MouseMove, QPointF(p), overlay->mapToGlobal(QPointF(p)), Qt::NoButton,
-            QApplication::mouseButtons(), Qt::NoModifier);
-        QApplication::sendEvent(overlay.get(), &move);
-    }
-    void press(QPoint p, Qt::MouseButton button = Qt::LeftButton)
-    {
-        moveTo(p);
-        QTest::mousePress(overlay.get(), button, Qt::NoModifier, p);
-    }
-    void release(QPoint p, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QTest::mouseRelease(overlay.get(), button, Qt::NoModifier, p);
-    }
     void click(QPoint p)
     {
         press(p);
@@ -105,7 +65,6 @@ protected:
             moveTo(points[i]);
         release(points.back());
     }
-    void key(Qt::Key k) { QTest::keyClick(overlay.get(), k); }
 
     // The result closes the overlay 100 ms after the capture completes.
     bool closedWithResult() const
@@ -118,7 +77,6 @@ protected:
         (void)QTest::qWaitFor([&] { return !accepted->isEmpty() || !rejected->isEmpty(); }, 2000);
         return rejected->count() == 1 && !overlay->result();
     }
-    bool stillOpen() const { return overlay->isVisible() && accepted->isEmpty() && rejected->isEmpty(); }
 
     // What the capture of `path` must hold: the screen inside the region of the corrected path,
     // `outside` elsewhere in its bounding box.
@@ -136,16 +94,6 @@ protected:
         }
         return expected;
     }
-
-    static constexpr QRect Monitor {0, 0, 800, 600};
-    const Picture screen = TestSupport::patternPicture(800, 600);
-    FakeDesktop fake;
-    DesktopServices desktop = fake.services();
-    PanelState panel;
-    TProgramSettings settings;
-    WindowId overlayWindow;
-    std::unique_ptr<TCaptureFreeHand> overlay;
-    std::unique_ptr<QSignalSpy> rejected, accepted;
 };
 
 TEST_F(TCaptureFreeHandTest, DraggedLoopFinishesOnReleaseNearTheStart)

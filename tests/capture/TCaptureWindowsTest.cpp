@@ -5,6 +5,7 @@
 #include "effects/TMyMultilineInput.h"
 #include "platform/fake/FakeDesktop.h"
 
+#include "OverlayFixture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -22,19 +23,6 @@
 
 namespace {
 
-// Runs `step` on the modal dialog of type T once it is up.
-template <typename T> void whenShown(std::function<void(T *)> step)
-{
-    QTimer::singleShot(0, [step] {
-        T *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            whenShown<T>(step);
-            return;
-        }
-        step(dialog);
-    });
-}
-
 // The overlay, noting which areas each paint covered.
 class WatchedWindowsCapture : public TCaptureWindows {
 public:
@@ -49,12 +37,10 @@ protected:
     }
 };
 
-class TCaptureWindowsTest : public ::testing::Test {
+class TCaptureWindowsTest : public OverlayFixture<WatchedWindowsCapture> {
 protected:
     TCaptureWindowsTest()
     {
-        fake.setMonitors({Monitor});
-        fake.setScreen(screen, Monitor.topLeft());
         fake.setPointer(QPoint(5, 5));
         FakeDesktop::Window window;
         window.bounds = QRect(100, 100, 400, 300);
@@ -76,30 +62,10 @@ protected:
     // waits until it has armed.
     void open()
     {
-        overlay.reset();
-        fake.removeWindow(overlayWindow);
-        overlay = std::make_unique<WatchedWindowsCapture>(desktop, panel, settings);
-        overlay->frozenDesktop() = screen;
-        // Once shown, the overlay is a window of the desktop like any other.
-        FakeDesktop::Window window;
-        window.id = overlay->windowId();
-        window.bounds = overlay->desktopRect();
-        overlayWindow = fake.addWindow(window);
-        rejected = std::make_unique<QSignalSpy>(overlay.get(), &QDialog::rejected);
-        accepted = std::make_unique<QSignalSpy>(overlay.get(), &QDialog::accepted);
-        overlay->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->armed(); }, 5000));
+        show([&] { return std::make_unique<WatchedWindowsCapture>(desktop, panel, settings); });
         QApplication::processEvents();
     }
 
-    void moveTo(QPoint p)
-    {
-        fake.setPointer(p + Monitor.topLeft());
-        // The offscreen platform turns no button-less QTest move into an event; send it.
-        QMouseEvent move(QEvent::MouseMove, QPointF(p), overlay->mapToGlobal(QPointF(p)), Qt::NoButton,
-            QApplication::mouseButtons(), Qt::NoModifier);
-        QApplication::sendEvent(overlay.get(), &move);
-    }
     void click(QPoint p, Qt::MouseButton button = Qt::LeftButton)
     {
         moveTo(p);
@@ -112,18 +78,8 @@ protected:
     }
     bool closedWithResult() const { return accepted->count() == 1 && overlay->result().has_value(); }
     bool closedWithoutResult() const { return rejected->count() == 1 && !overlay->result(); }
-    bool stillOpen() const { return overlay->isVisible() && accepted->isEmpty() && rejected->isEmpty(); }
 
-    static constexpr QRect Monitor {0, 0, 800, 600};
-    const Picture screen = TestSupport::patternPicture(800, 600);
-    FakeDesktop fake;
-    DesktopServices desktop = fake.services();
-    PanelState panel;
-    TProgramSettings settings;
     WindowId dialog, button, narrow, round, hanging;
-    WindowId overlayWindow;
-    std::unique_ptr<WatchedWindowsCapture> overlay;
-    std::unique_ptr<QSignalSpy> rejected, accepted;
 };
 
 TEST_F(TCaptureWindowsTest, MapIsBuiltBeforeShowingAndNeverHoldsTheOverlay)

@@ -5,6 +5,7 @@
 #include "effects/TMyMultilineInput.h"
 #include "platform/fake/FakeDesktop.h"
 
+#include "OverlayFixture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -22,62 +23,18 @@
 
 namespace {
 
-// Runs `step` on the modal dialog of type T once it is up.
-template <typename T> void whenShown(std::function<void(T *)> step)
-{
-    QTimer::singleShot(0, [step] {
-        T *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            whenShown<T>(step);
-            return;
-        }
-        step(dialog);
-    });
-}
-
-class TRectangleCaptureTest : public ::testing::Test {
+class TRectangleCaptureTest : public OverlayFixture<TRectangleCapture> {
 protected:
     TRectangleCaptureTest()
     {
-        fake.setMonitors({Monitor});
-        fake.setScreen(screen, Monitor.topLeft());
         fake.setPointer(QPoint(400, 300));
     }
 
-    // Creates the overlay as the controller does, shows it and waits until it has armed.
     void open(QRect panelMonitor = Monitor)
     {
-        overlay = std::make_unique<TRectangleCapture>(desktop, panel, settings, panelMonitor);
-        overlay->frozenDesktop() = screen;
-        FakeDesktop::Window window;
-        window.id = overlay->windowId();
-        window.bounds = overlay->desktopRect();
-        fake.addWindow(window);
-        rejected = std::make_unique<QSignalSpy>(overlay.get(), &QDialog::rejected);
-        accepted = std::make_unique<QSignalSpy>(overlay.get(), &QDialog::accepted);
-        overlay->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->armed(); }, 5000));
+        show([&] { return std::make_unique<TRectangleCapture>(desktop, panel, settings, panelMonitor); });
     }
 
-    // The pointer moves there, as the user would move it.
-    void moveTo(QPoint p)
-    {
-        fake.setPointer(p + Monitor.topLeft());
-        // QTest moves a button-less pointer through the platform cursor, which the offscreen
-        // platform does not turn into moves; the event goes to the overlay directly instead.
-        QMouseEvent move(QEvent::MouseMove, QPointF(p), overlay->mapToGlobal(QPointF(p)), Qt::NoButton,
-            QApplication::mouseButtons(), Qt::NoModifier);
-        QApplication::sendEvent(overlay.get(), &move);
-    }
-    void press(QPoint p, Qt::MouseButton button = Qt::LeftButton)
-    {
-        moveTo(p);
-        QTest::mousePress(overlay.get(), button, Qt::NoModifier, p);
-    }
-    void release(QPoint p, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QTest::mouseRelease(overlay.get(), button, Qt::NoModifier, p);
-    }
     void drag(QPoint from, QPoint to)
     {
         press(from);
@@ -85,11 +42,9 @@ protected:
         moveTo(to);
         release(to);
     }
-    void key(Qt::Key k) { QTest::keyClick(overlay.get(), k); }
 
     bool closedWithResult() const { return accepted->count() == 1 && overlay->result().has_value(); }
     bool closedWithoutResult() const { return rejected->count() == 1 && !overlay->result(); }
-    bool stillOpen() const { return overlay->isVisible() && accepted->isEmpty() && rejected->isEmpty(); }
 
     // The size the overlay's label font gives a text.
     QSize textSize(const QString &text) const
@@ -97,15 +52,6 @@ protected:
         const QFontMetrics metrics(overlay->font());
         return QSize(metrics.horizontalAdvance(text), metrics.height());
     }
-
-    static constexpr QRect Monitor {0, 0, 800, 600};
-    const Picture screen = TestSupport::patternPicture(800, 600);
-    FakeDesktop fake;
-    DesktopServices desktop = fake.services();
-    PanelState panel;
-    TProgramSettings settings;
-    std::unique_ptr<TRectangleCapture> overlay;
-    std::unique_ptr<QSignalSpy> rejected, accepted;
 };
 
 TEST_F(TRectangleCaptureTest, DragUpAndLeftCapturesTheBandWithBothCorners)
