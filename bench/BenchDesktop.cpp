@@ -12,6 +12,8 @@
 #include "platform/fake/FakeDesktop.h"
 #include "platform/x11/X11Desktop.h"
 
+#include "XServerTime.h"
+
 #include <benchmark/benchmark.h>
 
 #include <xcb/shape.h>
@@ -20,15 +22,11 @@
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -60,43 +58,6 @@ RawDisplay &raw()
 {
     static RawDisplay display;
     return display;
-}
-
-// Processor time the X server has used so far, in milliseconds; 0 when it cannot be read.
-double serverCpuMilliseconds()
-{
-    static const pid_t server = [] {
-        ucred credentials {};
-        socklen_t length = sizeof credentials;
-        if (!raw().ok()
-            || getsockopt(
-                   xcb_get_file_descriptor(raw().connection), SOL_SOCKET, SO_PEERCRED, &credentials, &length)
-                != 0)
-            return pid_t(0);
-        return credentials.pid;
-    }();
-    if (server <= 0)
-        return 0;
-    std::ifstream stat("/proc/" + std::to_string(server) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // Fields after the command name in parentheses; utime and stime are the 14th and 15th.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14 || index == 15)
-            ticks += std::stod(field);
-        if (index == 15)
-            break;
-    }
-    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
-
-void reportServerTime(benchmark::State &state, double before)
-{
-    state.counters["server_ms"]
-        = benchmark::Counter(serverCpuMilliseconds() - before, benchmark::Counter::kAvgIterations);
 }
 
 X11Desktop &backend()

@@ -18,6 +18,8 @@
 #include "common/PanelState.h"
 #include "platform/x11/X11Desktop.h"
 
+#include "XServerTime.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -27,14 +29,9 @@
 
 #include <xcb/xcb.h>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -44,36 +41,6 @@ X11Desktop &backend()
 {
     static std::unique_ptr<X11Desktop> desktop = X11Desktop::open();
     return *desktop;
-}
-
-// Processor time the X server has used so far, in milliseconds (0 when it cannot be read): on a
-// busy machine the wall-clock figures mostly measure waiting for a processor.
-double serverCpuMilliseconds()
-{
-    static const pid_t server = [] {
-        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-        ucred credentials {};
-        socklen_t length = sizeof credentials;
-        const bool ok = !xcb_connection_has_error(connection)
-            && getsockopt(xcb_get_file_descriptor(connection), SOL_SOCKET, SO_PEERCRED, &credentials, &length)
-                == 0;
-        xcb_disconnect(connection);
-        return ok ? credentials.pid : pid_t(0);
-    }();
-    if (server <= 0)
-        return 0;
-    std::ifstream stat("/proc/" + std::to_string(server) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The fields after the command name; utime and stime are the 14th and 15th.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int index = 3; fields >> field && index <= 15; ++index) {
-        if (index >= 14)
-            ticks += std::stod(field);
-    }
-    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 // Counts the overlay's paint events, so the first frame can be waited for.
@@ -236,8 +203,7 @@ void pointerMoves(benchmark::State &state, bool band)
         sendMove(*open.overlay, point, buttons);
         settle(open.desktop);
     }
-    state.counters["server_ms"]
-        = benchmark::Counter(serverCpuMilliseconds() - serverBefore, benchmark::Counter::kAvgIterations);
+    reportServerTime(state, serverBefore);
     open.overlay->reject();
 }
 
@@ -261,8 +227,7 @@ void BM_FullRepaint(benchmark::State &state)
         open.overlay->repaint();
         open.desktop.input.sync();
     }
-    state.counters["server_ms"]
-        = benchmark::Counter(serverCpuMilliseconds() - serverBefore, benchmark::Counter::kAvgIterations);
+    reportServerTime(state, serverBefore);
     open.overlay->reject();
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
