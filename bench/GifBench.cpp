@@ -1,10 +1,10 @@
 // GIF with 256 colours: ours (our palette, giflib's LZW) beside libimagequant's palette written
 // by giflib, with the PSNR of each; decoding beside giflib's own DGifSlurp.
 #include "CodecBenchSupport.h"
+#include "LibimagequantBench.h"
 #include "platform/codecs/Codecs.h"
 
 #include <gif_lib.h>
-#include <libimagequant.h>
 
 #include <cstring>
 
@@ -77,41 +77,7 @@ CODEC_BENCHMARK(BM_GifEncode256_Ours);
 
 void BM_GifEncode256_LibimagequantGiflib(benchmark::State &state)
 {
-    if (!CodecBench::havePicture(state))
-        return;
-    const Picture &picture = CodecBench::picture(state);
-    const int width = picture.width();
-    const int height = picture.height();
-    std::vector<std::uint8_t> file;
-    std::vector<std::uint8_t> remapped(std::size_t(width) * height * 3);
-    for (auto _ : state) {
-        const std::vector<std::uint8_t> rgba = CodecBench::packed(picture, 4);
-        liq_attr *attr = liq_attr_create();
-        liq_image *image = liq_image_create_rgba(attr, rgba.data(), width, height, 0);
-        liq_result *result = nullptr;
-        if (liq_image_quantize(image, attr, &result) != LIQ_OK) {
-            state.SkipWithError("libimagequant failed");
-            return;
-        }
-        liq_set_dithering_level(result, 0.0f);
-        std::vector<std::uint8_t> indices(std::size_t(width) * height);
-        liq_write_remapped_image(result, image, indices.data(), indices.size());
-        const liq_palette &palette = *liq_get_palette(result);
-        file = giflibEncode(width, height, palette, indices);
-        state.PauseTiming();
-        for (std::size_t i = 0; i < indices.size(); ++i) {
-            const liq_color &c = palette.entries[indices[i]];
-            remapped[i * 3] = c.r;
-            remapped[i * 3 + 1] = c.g;
-            remapped[i * 3 + 2] = c.b;
-        }
-        state.ResumeTiming();
-        liq_result_destroy(result);
-        liq_image_destroy(image);
-        liq_attr_destroy(attr);
-    }
-    CodecBench::report(state, file.size());
-    state.counters["psnr"] = CodecBench::psnr(picture, remapped, 3);
+    benchLibimagequant(state, giflibEncode);
 }
 CODEC_BENCHMARK(BM_GifEncode256_LibimagequantGiflib);
 
