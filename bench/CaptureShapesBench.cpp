@@ -9,7 +9,6 @@
 // /1 in the host window the controller keeps between captures. Pointer moves are handled
 // and repainted, and the server has the new pixels, within each iteration.
 
-#include "app/settings/TProgramSettings.h"
 #include "capture/OverlayHost.h"
 #include "capture/ScreenGrab.h"
 #include "capture/TCaptureFreeHand.h"
@@ -18,6 +17,7 @@
 #include "common/PanelState.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/x11/X11Desktop.h"
+#include "settings/TProgramSettings.h"
 
 #include "XServerTime.h"
 

@@ -11,12 +11,12 @@
 // trip; the yardstick BM_FullRepaint repaints the whole desktop once, which is what every move
 // would cost without the damage tracking.
 
-#include "app/settings/TProgramSettings.h"
 #include "capture/OverlayHost.h"
 #include "capture/ScreenGrab.h"
 #include "capture/TRectangleCapture.h"
 #include "common/PanelState.h"
 #include "platform/x11/X11Desktop.h"
+#include "settings/TProgramSettings.h"
 
 #include "XServerTime.h"
 

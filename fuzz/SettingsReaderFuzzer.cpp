@@ -3,8 +3,8 @@
 // then on writing and reading must keep every value. (The first cycle may change values: an empty
 // text has no record, so it reads back as its default.)
 #include "annotate/TTextBoardSettings.h"
-#include "app/settings/ComponentStream.h"
-#include "app/settings/TProgramSettings.h"
+#include "settings/ComponentStream.h"
+#include "settings/TProgramSettings.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "annotate/TTextBoardSettings.h"
 
-#include "app/settings/SettingsObject.h"
 #include "common/AtomicFile.h"
 #include "common/Folders.h"
+#include "settings/SettingsObject.h"
 
 #include <QFileInfo>
 

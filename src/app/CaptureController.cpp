@@ -2,7 +2,6 @@
 
 #include "app/CaptureDelay.h"
 #include "app/EditorFactory.h"
-#include "app/settings/TProgramSettings.h"
 #include "capture/CaptureOverlay.h"
 #include "capture/DesktopGeometry.h"
 #include "capture/ForegroundControl.h"
@@ -13,6 +12,7 @@
 #include "editor/TMainWin.h"
 #include "effects/CaptionSteps.h"
 #include "effects/CaptureEffects.h"
+#include "settings/TProgramSettings.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -3,9 +3,9 @@
 
 #include "app/OutputDestinations.h"
 #include "app/PanelSkins.h"
-#include "app/settings/TProgramSettings.h"
 #include "common/PanelState.h"
 #include "editor/TMainWin.h"
+#include "settings/TProgramSettings.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

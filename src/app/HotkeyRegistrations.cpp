@@ -1,7 +1,7 @@
 #include "app/HotkeyRegistrations.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "platform/desktop/HotkeyService.h"
+#include "settings/TProgramSettings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings/HotkeyCodes.h"
+#include "settings/HotkeyCodes.h"
 
 #include <QKeySequence>
 #include <QString>

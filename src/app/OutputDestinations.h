@@ -1,13 +1,13 @@
 #pragma once
 
+#include "settings/SettingsEnums.h"
+
 #include <QString>
 
 class TProgramSettings;
 
 // Where a finished capture goes (CaptureDestination) and the wording of the "输出" menus.
 namespace OutputDestinations {
-
-enum Destination { ToEditor = 0, ToClipboard = 1, ToSaveAs = 2, ToAutoSave = 3, ToPrinter = 4, Count = 5 };
 
 // "到编辑器", "到剪贴板", "到文件", "到文件 (自动保存)", "到打印机".
 QString caption(int destination);

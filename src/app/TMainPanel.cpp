@@ -2,7 +2,6 @@
 
 #include "app/AppInfo.h"
 #include "app/CustomCursors.h"
-#include "app/HotkeyCodes.h"
 #include "app/HotkeyRegistrations.h"
 #include "app/PanelIcons.h"
 #include "app/PanelSkins.h"
@@ -14,6 +13,7 @@
 #include "editor/CurrentEditor.h"
 #include "editor/TMainWin.h"
 #include "platform/desktop/HotkeyService.h"
+#include "settings/HotkeyCodes.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -3,10 +3,10 @@
 #include "app/CaptureController.h"
 #include "app/EditorFactory.h"
 #include "app/PanelMenus.h"
-#include "app/settings/TProgramSettings.h"
 #include "common/Folders.h"
 #include "common/PanelState.h"
 #include "platform/desktop/DesktopServices.h"
+#include "settings/TProgramSettings.h"
 
 #include <QElapsedTimer>
 #include <QPoint>

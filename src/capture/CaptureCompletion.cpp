@@ -1,11 +1,11 @@
 #include "capture/CaptureCompletion.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "capture/CaptureOverlay.h"
 #include "capture/MagnifierBoxes.h"
 #include "common/PanelState.h"
 #include "effects/CaptionSteps.h"
 #include "effects/CaptureEffects.h"
+#include "settings/TProgramSettings.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,6 +1,5 @@
 #include "capture/TCaptureFreeHand.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "capture/CaptureCompletion.h"
 #include "capture/FreeHandPath.h"
 #include "capture/RectangleGeometry.h"
@@ -8,6 +7,7 @@
 #include "capture/XorDrawing.h"
 #include "common/CursorTable.h"
 #include "common/PanelState.h"
+#include "settings/TProgramSettings.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

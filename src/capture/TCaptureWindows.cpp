@@ -1,9 +1,9 @@
 #include "capture/TCaptureWindows.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "capture/CaptureCompletion.h"
 #include "capture/RegionFrame.h"
 #include "common/PanelState.h"
+#include "settings/TProgramSettings.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,10 +1,10 @@
 #include "capture/TRectangleCapture.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "capture/CaptureCompletion.h"
 #include "capture/RectangleGeometry.h"
 #include "capture/XorDrawing.h"
 #include "common/PanelState.h"
+#include "settings/TProgramSettings.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>

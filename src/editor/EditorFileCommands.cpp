@@ -1,6 +1,5 @@
 #include "editor/EditorFileCommands.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "common/DialogPlacement.h"
 #include "common/Folders.h"
 #include "common/PanelState.h"
@@ -9,6 +8,7 @@
 #include "editor/TMainWin.h"
 #include "editor/TSaveImageDialog.h"
 #include "platform/codecs/Codecs.h"
+#include "settings/TProgramSettings.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -169,7 +169,7 @@ bool EditorFileCommands::SaveAs(SaveSender sender)
     } detach {dialog};
     PrepareSaveDialog(dialog, QStringLiteral("另存为"), picture, params);
 
-    const bool automatic = sender == SaveSender::Panel && m_settings.CaptureDestination == 3;
+    const bool automatic = sender == SaveSender::Panel && m_settings.CaptureDestination == OutputDestinations::ToAutoSave;
     QString name;
     std::optional<int> qualityFromFile;
     if (automatic) {

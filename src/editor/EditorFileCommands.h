@@ -18,7 +18,7 @@ class TSaveImageDialog;
 struct PanelState;
 
 // Who runs the save routine: the editor's own "另存为", or the capture panel delivering a capture
-// to a file (a save dialog, or the automatic save when CaptureDestination is 3) on a hidden editor.
+// to a file (a save dialog, or the automatic save when CaptureDestination is the automatic save) on a hidden editor.
 enum class SaveSender { Editor, Panel };
 
 // The editor's "打开", "另存为" and "选区另存为" and OpenImageFile: which format, name, folder and

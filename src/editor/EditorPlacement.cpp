@@ -1,7 +1,7 @@
 #include "editor/EditorPlacement.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "common/Rounding.h"
+#include "settings/TProgramSettings.h"
 
 #include <algorithm>
 

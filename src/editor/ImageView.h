@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/ViewRenderer.h"
+#include "common/ZoomRules.h"
 #include "editor/Selection.h"
-#include "editor/ViewRenderer.h"
-#include "editor/ZoomRules.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>

@@ -1,9 +1,9 @@
 #include "editor/SaveRules.h"
 
-#include "app/settings/FilenameTemplate.h"
-#include "app/settings/TProgramSettings.h"
 #include "common/Folders.h"
 #include "platform/codecs/Codecs.h"
+#include "settings/FilenameTemplate.h"
+#include "settings/TProgramSettings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/ZoomRules.h"
 #include "editor/Selection.h"
-#include "editor/ZoomRules.h"
 
 #include <QPainterPath>
 #include <QRectF>

@@ -1,7 +1,7 @@
 #include "editor/TMainWin.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "editor/CurrentEditor.h"
+#include "settings/TProgramSettings.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 #include "editor/TimgFrame.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "common/PanelState.h"
 #include "common/ProgramTitle.h"
 #include "editor/EditorIcons.h"
+#include "settings/TProgramSettings.h"
 
 #include <QApplication>
 #include <QLabel>

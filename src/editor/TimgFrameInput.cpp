@@ -1,8 +1,8 @@
 // The frame's handling of the mouse, wheel and keyboard over the image view.
 #include "editor/TimgFrame.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "editor/EditorIcons.h"
+#include "settings/TProgramSettings.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "effects/CaptionInfo.h"
 
-#include "app/settings/TProgramSettings.h"
+#include "settings/TProgramSettings.h"
 
 #include <QSysInfo>
 

@@ -1,9 +1,9 @@
 #include "effects/CaptionSteps.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "common/PanelState.h"
 #include "effects/CaptionInfo.h"
 #include "effects/TMyMultilineInput.h"
+#include "settings/TProgramSettings.h"
 
 QFont captionFont(const CaptionFontChoice &choice, int dpi)
 {

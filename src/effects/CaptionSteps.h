@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/settings/TFontStyles.h"
 #include "effects/CaptionBar.h"
 #include "platform/picture/Picture.h"
+#include "settings/TFontStyles.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "effects/CaptureEffects.h"
 
-#include "app/settings/TProgramSettings.h"
+#include "settings/TProgramSettings.h"
 
 #include <QFileInfo>
 

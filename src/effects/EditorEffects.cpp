@@ -1,12 +1,12 @@
 #include "effects/EditorEffects.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "common/PanelState.h"
 #include "effects/CaptureEffects.h"
 #include "effects/EdgeEffects.h"
 #include "effects/Watermark.h"
 #include "platform/imaging/Compositing.h"
 #include "platform/imaging/SoftShadow.h"
+#include "settings/TProgramSettings.h"
 
 #include <QFileInfo>
 

@@ -1,10 +1,10 @@
 #include "effects/TCommentSettings.h"
 
-#include "app/settings/TProgramSettings.h"
-#include "effects/CaptionInfo.h"
-#include "effects/ColorSwatch.h"
 #include "common/DialogPlacement.h"
 #include "common/NumberEdit.h"
+#include "effects/CaptionInfo.h"
+#include "effects/ColorSwatch.h"
+#include "settings/TProgramSettings.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

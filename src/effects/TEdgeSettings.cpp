@@ -1,11 +1,11 @@
 #include "effects/TEdgeSettings.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "common/DialogPlacement.h"
+#include "common/NumberEdit.h"
 #include "effects/EdgeEffects.h"
 #include "effects/EdgePreview.h"
-#include "common/NumberEdit.h"
 #include "effects/Watermark.h"
+#include "settings/TProgramSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

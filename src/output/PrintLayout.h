@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SettingsEnums.h"
+
 #include <QImage>
 #include <QRect>
 #include <QRectF>
@@ -18,9 +20,6 @@
 enum class PrintSizeMode { Normal = 0, FitToPage = 1, Stretch = 2, Specified = 3 };
 // The stored splitting choices: none, one band per page from top to bottom, or from left to right.
 enum class PrintSplit { None = 0, Vertical = 1, Horizontal = 2 };
-// The stored units of the typed lengths.
-enum class PrintUnit { Inches = 0, Centimetres = 1 };
-
 struct PrintMargins {
     double top = 1.0;
     double left = 1.0;

@@ -1,10 +1,10 @@
 #include "output/TPrintWindow.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "common/Rounding.h"
 #include "output/NumberBox.h"
 #include "output/PicturePrinter.h"
 #include "output/PrintPreview.h"
+#include "settings/TProgramSettings.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -279,7 +279,8 @@ void TPrintWindow::buildControls()
 
 void TPrintWindow::loadSettings()
 {
-    const PrintUnit unit = m_settings.Print_Unit == 1 ? PrintUnit::Centimetres : PrintUnit::Inches;
+    const PrintUnit unit
+        = m_settings.Print_Unit == int(PrintUnit::Centimetres) ? PrintUnit::Centimetres : PrintUnit::Inches;
     setUnit(unit, false);
     EditTop->setValue(m_settings.Print_Top / 1000.0);
     EditLeft->setValue(m_settings.Print_Left / 1000.0);
@@ -319,7 +320,7 @@ void TPrintWindow::storeSettings()
             m_settings.Print_Position = i + 1;
     }
     m_settings.Print_Size = ComboSize->currentIndex();
-    m_settings.Print_Unit = m_unit == PrintUnit::Centimetres ? 1 : 0;
+    m_settings.Print_Unit = int(m_unit);
     m_settings.Print_Orientation = RadioPortrait->isChecked() ? 0 : 1;
     m_settings.Print_DividedbyScreenSize = ComboSplit->currentIndex();
     m_settings.Print_AspectRatio = ChkKeepAspect->isChecked();

@@ -1,7 +1,7 @@
 #include "settings_ui/TFileTemplateWin.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "common/DialogPlacement.h"
+#include "settings/TProgramSettings.h"
 #include "settings_ui/SettingsControls.h"
 #include "settings_ui/SettingsMessages.h"
 #include "settings_ui/SettingsRules.h"

@@ -1,9 +1,9 @@
 #include "settings_ui/TSettingsWin.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "common/DialogPlacement.h"
 #include "common/Folders.h"
 #include "common/TextHelpers.h"
+#include "settings/TProgramSettings.h"
 #include "settings_ui/SettingsControls.h"
 #include "settings_ui/SettingsMessages.h"
 #include "settings_ui/SettingsRules.h"
@@ -343,7 +343,7 @@ bool TSettingsWin::checkOutputFolder()
     const QString typed = m_outputFolder->text().trimmed();
     if (typed.isEmpty()) {
         // Automatic saving has nowhere to go any more; captures go to the editor instead.
-        if (m_settings.CaptureDestination == 3 && m_hooks.switchToEditorDestination)
+        if (m_settings.CaptureDestination == OutputDestinations::ToAutoSave && m_hooks.switchToEditorDestination)
             m_hooks.switchToEditorDestination();
         m_outputFolder->setText(QString());
         return true;

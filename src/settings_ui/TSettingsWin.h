@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/settings/HotkeyCodes.h"
 #include "common/TColor.h"
+#include "settings/HotkeyCodes.h"
 #include "settings_ui/StartupEntry.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 
 #include "settings_ui/TSettingsWin.h"
 
-#include "app/settings/TProgramSettings.h"
+#include "settings/TProgramSettings.h"
 #include "settings_ui/SettingsControls.h"
 
 #include <QCheckBox>

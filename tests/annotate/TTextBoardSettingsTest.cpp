@@ -1,5 +1,5 @@
 #include "annotate/TTextBoardSettings.h"
-#include "app/settings/SettingsObject.h"
+#include "settings/SettingsObject.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "app/CaptureController.h"
 #include "app/EditorFactory.h"
-#include "app/settings/TProgramSettings.h"
 #include "capture/CaptureOverlay.h"
 #include "common/PanelState.h"
 #include "editor/TMainWin.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakeSoundService.h"
+#include "settings/TProgramSettings.h"
 #include "support/TestSupport.h"
 
 #include <QClipboard>

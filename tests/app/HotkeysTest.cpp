@@ -1,7 +1,7 @@
-#include "app/settings/HotkeyCodes.h"
 #include "app/HotkeyRegistrations.h"
-#include "app/settings/TProgramSettings.h"
 #include "platform/fake/FakeHotkeyService.h"
+#include "settings/HotkeyCodes.h"
+#include "settings/TProgramSettings.h"
 
 #include <QSignalSpy>
 

@@ -3,10 +3,10 @@
 
 #include "OtherXClient.h"
 
-#include "app/settings/HotkeyCodes.h"
 #include "app/HotkeyRegistrations.h"
-#include "app/settings/TProgramSettings.h"
 #include "platform/x11/X11HotkeyService.h"
+#include "settings/HotkeyCodes.h"
+#include "settings/TProgramSettings.h"
 
 #include <QSignalSpy>
 #include <QStringList>

@@ -2,11 +2,11 @@
 // as a user would: global hotkeys and mouse clicks through XTest, another program's window in
 // front, the clipboard and the automatic-save folder read back afterwards.
 #include "OtherXClient.h"
-#include "XClientProcess.h"
-#include "app/settings/TProgramSettings.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Input.h"
+#include "settings/TProgramSettings.h"
 #include "support/ProgramWindows.h"
+#include "XClientProcess.h"
 
 #include <QClipboard>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 // Starts the real program several times on a private X display and watches its windows from the
 // outside, as the desktop sees them.
-#include "app/settings/TProgramSettings.h"
+#include "settings/TProgramSettings.h"
 #include "support/ProgramWindows.h"
 
 #include <QDeadlineTimer>

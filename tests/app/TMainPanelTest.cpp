@@ -1,15 +1,15 @@
+#include "app/CustomCursors.h"
+#include "app/OutputDestinations.h"
+#include "app/PanelSkins.h"
 #include "app/QuorbelApplication.h"
 #include "app/SingleInstance.h"
 #include "app/TMainPanel.h"
-#include "PanelFixture.h"
-#include "app/CustomCursors.h"
-#include "app/HotkeyCodes.h"
-#include "app/OutputDestinations.h"
-#include "app/PanelSkins.h"
 #include "app/TXPHintWindow.h"
 #include "capture/CaptureOverlay.h"
-#include "editor/TMainWin.h"
 #include "common/CursorTable.h"
+#include "editor/TMainWin.h"
+#include "PanelFixture.h"
+#include "settings/HotkeyCodes.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

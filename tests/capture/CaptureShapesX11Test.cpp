@@ -5,7 +5,6 @@
 // With QUORBEL_SCREENSHOTS set to a folder, the test leaves screenshots of the overlays in use
 // there.
 
-#include "app/settings/TProgramSettings.h"
 #include "capture/FreeHandPath.h"
 #include "capture/RegionFrame.h"
 #include "capture/ScreenGrab.h"
@@ -15,6 +14,7 @@
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11TestSupport.h"
 #include "platform/x11/XClientProcess.h"
+#include "settings/TProgramSettings.h"
 
 #include "support/TestSupport.h"
 

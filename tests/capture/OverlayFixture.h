@@ -2,9 +2,9 @@
 
 // A capture overlay on an in-memory 800 x 600 desktop showing a test pattern, driven as the user
 // drives it: the shared ground of the capture modes' widget tests.
-#include "app/settings/TProgramSettings.h"
 #include "common/PanelState.h"
 #include "platform/fake/FakeDesktop.h"
+#include "settings/TProgramSettings.h"
 
 #include "support/TestSupport.h"
 

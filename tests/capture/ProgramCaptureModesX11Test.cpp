@@ -3,13 +3,13 @@
 // hotkeys and the panel's buttons start the overlays, XTest drives the pointer, and the clipboard
 // and the automatic-save folder are read back.
 
+#include "capture/FreeHandPath.h"
 #include "OtherXClient.h"
+#include "platform/x11/X11Desktop.h"
+#include "settings/TProgramSettings.h"
+#include "support/ProgramWindows.h"
 #include "X11TestSupport.h"
 #include "XClientProcess.h"
-#include "app/settings/TProgramSettings.h"
-#include "capture/FreeHandPath.h"
-#include "platform/x11/X11Desktop.h"
-#include "support/ProgramWindows.h"
 
 #include <QClipboard>
 #include <QDir>

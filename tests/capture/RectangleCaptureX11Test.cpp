@@ -5,13 +5,13 @@
 // With QUORBEL_SCREENSHOTS set to a folder, the test leaves screenshots of the overlay in use
 // there.
 
-#include "app/settings/TProgramSettings.h"
 #include "capture/OverlayHost.h"
 #include "capture/ScreenGrab.h"
 #include "capture/TRectangleCapture.h"
 #include "common/PanelState.h"
 #include "effects/TMyMultilineInput.h"
 #include "platform/x11/X11Desktop.h"
+#include "settings/TProgramSettings.h"
 
 #include "support/TestSupport.h"
 

@@ -1,10 +1,10 @@
-#include "capture/TCaptureFreeHand.h"
-#include "app/settings/TProgramSettings.h"
 #include "capture/FreeHandPath.h"
+#include "capture/TCaptureFreeHand.h"
 #include "common/CursorTable.h"
 #include "common/PanelState.h"
 #include "effects/TMyMultilineInput.h"
 #include "platform/fake/FakeDesktop.h"
+#include "settings/TProgramSettings.h"
 
 #include "OverlayFixture.h"
 #include "support/TestSupport.h"

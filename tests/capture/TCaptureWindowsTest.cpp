@@ -1,9 +1,9 @@
-#include "capture/TCaptureWindows.h"
-#include "app/settings/TProgramSettings.h"
 #include "capture/RegionFrame.h"
+#include "capture/TCaptureWindows.h"
 #include "common/PanelState.h"
 #include "effects/TMyMultilineInput.h"
 #include "platform/fake/FakeDesktop.h"
+#include "settings/TProgramSettings.h"
 
 #include "OverlayFixture.h"
 #include "support/TestSupport.h"

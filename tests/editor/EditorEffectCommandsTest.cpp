@@ -1,9 +1,9 @@
-#include "app/settings/TProgramSettings.h"
 #include "common/PanelState.h"
 #include "editor/EditorEffectCommands.h"
 #include "editor/TMainWin.h"
 #include "effects/TEdgeSettings.h"
 #include "effects/TMyMultilineInput.h"
+#include "settings/TProgramSettings.h"
 
 #include <QAction>
 #include <QApplication>

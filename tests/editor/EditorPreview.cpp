@@ -3,9 +3,9 @@
 // A picture named "tall:<folder>" is s1.png … s19.png of that folder stacked and cut to
 // 1920 × 20000, like the benchmarks' long scrolling capture.
 // With --grab it saves a picture of the window after it has settled and quits.
-#include "app/settings/TProgramSettings.h"
 #include "common/PanelState.h"
 #include "editor/TMainWin.h"
+#include "settings/TProgramSettings.h"
 
 #include <QApplication>
 #include <QImageReader>

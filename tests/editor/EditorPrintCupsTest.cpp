@@ -3,11 +3,11 @@
 #include "ModalWatcher.h"
 #include "PdfProbe.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "common/PanelState.h"
 #include "editor/EditorPrint.h"
 #include "editor/TMainWin.h"
 #include "output/TPrintWindow.h"
+#include "settings/TProgramSettings.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

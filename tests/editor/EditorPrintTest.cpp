@@ -1,9 +1,9 @@
 #include "ModalWatcher.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "common/PanelState.h"
 #include "editor/EditorPrint.h"
 #include "editor/TMainWin.h"
+#include "settings/TProgramSettings.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "app/settings/TProgramSettings.h"
 #include "common/PanelState.h"
 #include "editor/CurrentEditor.h"
 #include "editor/TMainWin.h"
+#include "settings/TProgramSettings.h"
 #include "support/TestSupport.h"
 
 #include <QClipboard>

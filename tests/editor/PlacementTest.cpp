@@ -1,5 +1,5 @@
-#include "app/settings/TProgramSettings.h"
 #include "editor/EditorPlacement.h"
+#include "settings/TProgramSettings.h"
 
 #include <gtest/gtest.h>
 

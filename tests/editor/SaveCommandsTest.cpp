@@ -1,12 +1,12 @@
 // The editor's open and save commands, driven through the editor window and the real save
 // dialog (the dialog is not run modally: the test types a name and accepts it).
-#include "app/settings/TProgramSettings.h"
 #include "common/PanelState.h"
 #include "editor/EditorFileCommands.h"
 #include "editor/SaveRules.h"
 #include "editor/TMainWin.h"
 #include "editor/TSaveImageDialog.h"
 #include "platform/codecs/Codecs.h"
+#include "settings/TProgramSettings.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>

@@ -3,12 +3,12 @@
 //   save_preview <out-folder> [picture]
 // writes save-dialog.png, save-options.png and full-preview.png to <out-folder>. Run it inside a
 // display, e.g. scripts/xdisplay.sh -- build/tests/editor/save_preview /tmp.
-#include "app/settings/TProgramSettings.h"
 #include "common/PanelState.h"
 #include "editor/EditorFileCommands.h"
 #include "editor/TMainWin.h"
 #include "editor/TSaveImageDialog.h"
 #include "platform/codecs/Codecs.h"
+#include "settings/TProgramSettings.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "editor/ViewRenderer.h"
+#include "common/ViewRenderer.h"
 #include "support/TestSupport.h"
 
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "editor/ZoomRules.h"
+#include "common/ZoomRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "app/settings/TProgramSettings.h"
 #include "common/PanelState.h"
 #include "effects/CaptionBar.h"
 #include "effects/CaptionInfo.h"
 #include "effects/CaptionSteps.h"
+#include "settings/TProgramSettings.h"
 
 #include "Golden.h"
 #include "support/TestSupport.h"

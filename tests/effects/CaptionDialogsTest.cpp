@@ -1,10 +1,10 @@
-#include "app/settings/TProgramSettings.h"
+#include "common/NumberEdit.h"
 #include "common/PanelState.h"
 #include "effects/CaptionSteps.h"
 #include "effects/ColorSwatch.h"
-#include "common/NumberEdit.h"
 #include "effects/TCommentSettings.h"
 #include "effects/TMyMultilineInput.h"
+#include "settings/TProgramSettings.h"
 
 #include <gtest/gtest.h>
 

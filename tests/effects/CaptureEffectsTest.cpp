@@ -1,5 +1,5 @@
-#include "app/settings/TProgramSettings.h"
 #include "effects/CaptureEffects.h"
+#include "settings/TProgramSettings.h"
 
 #include "support/TestSupport.h"
 

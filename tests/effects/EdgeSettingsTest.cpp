@@ -1,8 +1,8 @@
-#include "app/settings/TProgramSettings.h"
-#include "effects/EdgePreview.h"
 #include "common/NumberEdit.h"
+#include "effects/EdgePreview.h"
 #include "effects/TEdgeSettings.h"
 #include "platform/codecs/Codecs.h"
+#include "settings/TProgramSettings.h"
 
 #include <gtest/gtest.h>
 

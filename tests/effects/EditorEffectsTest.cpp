@@ -1,7 +1,7 @@
-#include "app/settings/TProgramSettings.h"
 #include "common/PanelState.h"
 #include "effects/EdgeEffects.h"
 #include "effects/EditorEffects.h"
+#include "settings/TProgramSettings.h"
 
 #include <gtest/gtest.h>
 

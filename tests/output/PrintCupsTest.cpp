@@ -5,11 +5,11 @@
 #include "ModalWatcher.h"
 #include "PdfProbe.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "output/NumberBox.h"
 #include "output/PicturePrinter.h"
 #include "output/PrintCommand.h"
 #include "output/TPrintWindow.h"
+#include "settings/TProgramSettings.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>

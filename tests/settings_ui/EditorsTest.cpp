@@ -2,8 +2,8 @@
 
 #include "DialogDriver.h"
 
-#include "app/settings/TProgramSettings.h"
 #include "platform/fake/FakeKeyboardGrab.h"
+#include "settings/TProgramSettings.h"
 #include "settings_ui/HotkeyKeys.h"
 #include "settings_ui/TFileTemplateWin.h"
 #include "settings_ui/THotkeyWin.h"

@@ -1,8 +1,8 @@
 // Shows the settings window and its editors one after another on the display and saves a picture
 // of the screen for each, so their look can be checked by eye.
 
-#include "app/settings/TProgramSettings.h"
 #include "platform/fake/FakeKeyboardGrab.h"
+#include "settings/TProgramSettings.h"
 #include "settings_ui/SettingsMessages.h"
 #include "settings_ui/TFileTemplateWin.h"
 #include "settings_ui/THotkeyWin.h"

@@ -4,9 +4,9 @@
 #include "DialogDriver.h"
 
 #include "app/HotkeyRegistrations.h"
-#include "app/settings/TProgramSettings.h"
 #include "platform/fake/FakeHotkeyService.h"
 #include "platform/fake/FakeKeyboardGrab.h"
+#include "settings/TProgramSettings.h"
 #include "settings_ui/SettingsControls.h"
 #include "settings_ui/SettingsRules.h"
 #include "settings_ui/TFileTemplateWin.h"

@@ -6,9 +6,9 @@
 #include "OtherXClient.h"
 
 #include "app/HotkeyRegistrations.h"
-#include "app/settings/TProgramSettings.h"
 #include "platform/x11/X11HotkeyService.h"
 #include "platform/x11/X11KeyboardGrab.h"
+#include "settings/TProgramSettings.h"
 #include "settings_ui/SettingsControls.h"
 #include "settings_ui/THotkeyWin.h"
 #include "settings_ui/TSettingsWin.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/settings/TFontStyles.h"
 #include "common/TColor.h"
+#include "settings/TFontStyles.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

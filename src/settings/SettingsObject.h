@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings/ComponentStream.h"
+#include "settings/ComponentStream.h"
 
 #include <optional>
 #include <span>

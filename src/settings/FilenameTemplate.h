@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings/TProgramSettings.h"
+#include "settings/TProgramSettings.h"
 
 #include <QDateTime>
 #include <QString>

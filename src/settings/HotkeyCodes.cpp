@@ -1,6 +1,6 @@
-#include "app/settings/HotkeyCodes.h"
+#include "settings/HotkeyCodes.h"
 
-#include "app/settings/TProgramSettings.h"
+#include "settings/TProgramSettings.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/settings/TFontStyles.h"
 #include "common/TColor.h"
 #include "platform/picture/Result.h"
+#include "settings/TFontStyles.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

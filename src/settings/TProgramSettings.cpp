@@ -1,8 +1,8 @@
-#include "app/settings/TProgramSettings.h"
+#include "settings/TProgramSettings.h"
 
-#include "app/settings/SettingsObject.h"
 #include "common/AtomicFile.h"
 #include "common/Folders.h"
+#include "settings/SettingsObject.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "app/settings/TProgramSettings.h"
+#include "settings/TProgramSettings.h"
 
 #include <QFile>
 #include <QProcess>

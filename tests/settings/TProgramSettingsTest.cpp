@@ -1,5 +1,5 @@
-#include "app/settings/SettingsObject.h"
-#include "app/settings/TProgramSettings.h"
+#include "settings/SettingsObject.h"
+#include "settings/TProgramSettings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/settings/ComponentStream.h"
+#include "settings/ComponentStream.h"
 
 #include <array>
 #include <cerrno>

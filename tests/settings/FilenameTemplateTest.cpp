@@ -1,4 +1,4 @@
-#include "app/settings/FilenameTemplate.h"
+#include "settings/FilenameTemplate.h"
 
 #include <QFile>
 #include <QTemporaryDir>

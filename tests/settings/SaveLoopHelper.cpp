@@ -1,7 +1,7 @@
 // Saves the program settings over and over into the folder given as argument, until it is killed.
 // Each save holds a long text made of one repeated letter that changes with every save, so a
 // reader can tell a whole file from one mixed or cut by a crash in the middle of a save.
-#include "app/settings/TProgramSettings.h"
+#include "settings/TProgramSettings.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,0 @@
-#pragma once
-
-// The zoom arithmetic is shared with the viewer windows; it lives in common.
-#include "common/ZoomRules.h"
