@@ -31,6 +31,7 @@ void WireSettingsWindow(TMainPanel &panel, KeyboardGrab *keyboardGrab)
         };
         hooks.applyCloseButtonMode = [&panel] { panel.ApplyCloseButtonMode(); };
         hooks.layoutPanelButtons = [&panel] { panel.LayoutPanelButtons(); };
+        hooks.commitSettings = [&panel](const TProgramSettings &settings) { panel.Settings() = settings; };
         hooks.saveSettings = [&panel] { panel.SaveSettings(); };
         hooks.keyboardGrab = keyboardGrab;
         // Over an open editor the dialog belongs to the editor, so it stays above it.

@@ -296,7 +296,9 @@ void TMainPanel::EffectsMenuClick()
 {
     TEdgeSettings dialog(m_settings, false, this, this);
     dialog.programFolder = m_folders.programFolder;
-    if (ShowPanelDialog(dialog) == QDialog::Accepted)
+    const bool accepted = ShowPanelDialog(dialog) == QDialog::Accepted;
+    m_settings = dialog.editedSettings();
+    if (accepted)
         SaveSettings();
     syncOptionItems();
 }
@@ -304,8 +306,10 @@ void TMainPanel::EffectsMenuClick()
 void TMainPanel::CaptionMenuClick()
 {
     TCommentSettings dialog(m_settings, false, this, this);
-    if (ShowPanelDialog(dialog) == QDialog::Accepted)
+    if (ShowPanelDialog(dialog) == QDialog::Accepted) {
+        m_settings = dialog.editedSettings();
         SaveSettings();
+    }
     syncOptionItems();
 }
 

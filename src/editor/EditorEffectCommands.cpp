@@ -10,6 +10,7 @@ bool runEditorEdgeCommand(TMainWin &editor, TProgramSettings &settings, PanelSta
 {
     TEdgeSettings dialog(settings, true, &editor, editor.isVisible() ? &editor : nullptr);
     dialog.exec();
+    settings = dialog.editedSettings();
     if (!dialog.applyRequested())
         return false;
     // edit() saves the undo point first; the view follows the document's change signal.

@@ -56,6 +56,8 @@ void AskCaptionText(PanelState &panel, TProgramSettings &settings, bool ownTaskb
     TMyMultilineInput dialog(settings, anchor, parent);
     dialog.bringToFront = bringToFront;
     dialog.exec();
+    // The caption settings changed through "选项" stay, whether or not a caption was added.
+    settings = dialog.editedSettings();
     if (dialog.accepted()) {
         panel.pendingCaption = dialog.text();
         if (panel.pendingCaption.isEmpty())

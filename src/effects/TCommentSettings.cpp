@@ -41,7 +41,7 @@ QIcon alignIcon(int align)
 
 } // namespace
 
-TCommentSettings::TCommentSettings(TProgramSettings &settings, bool fromCaptionInput, const QWidget *anchor,
+TCommentSettings::TCommentSettings(const TProgramSettings &settings, bool fromCaptionInput, const QWidget *anchor,
                                    QWidget *parent)
     : QDialog(parent), m_settings(settings), m_fromCaptionInput(fromCaptionInput), m_anchor(anchor),
       m_previewTime(QDateTime::currentDateTime())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/CaptionSteps.h"
+#include "settings/TProgramSettings.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -15,7 +16,6 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
-class TProgramSettings;
 
 // The look of the caption bar: which information the bar shows, its colours, border, side,
 // font and alignment, with a preview that follows every change.
@@ -26,8 +26,11 @@ public:
     // fromCaptionInput: opened from the caption question, where asking itself is not in
     // question, so its check box is hidden. `anchor` is the window whose monitor it centres on:
     // the capture editor when one exists, else the capture panel.
-    TCommentSettings(TProgramSettings &settings, bool fromCaptionInput, const QWidget *anchor,
+    TCommentSettings(const TProgramSettings &settings, bool fromCaptionInput, const QWidget *anchor,
                      QWidget *parent = nullptr);
+
+    // The dialog edits its own copy of the settings; after OK it holds the controls' values.
+    const TProgramSettings &editedSettings() const { return m_settings; }
 
     // The choosers behind the swatches and the "字体" button; tests replace them.
     std::function<std::optional<QColor>(const QColor &current, const QString &title)> chooseColor;
@@ -70,7 +73,7 @@ private:
     void BntOKClick();
     int currentAlign() const;
 
-    TProgramSettings &m_settings;
+    TProgramSettings m_settings;
     bool m_fromCaptionInput;
     const QWidget *m_anchor;
     bool m_previewReady = false;

@@ -88,7 +88,7 @@ void correctEdgeSettings(TProgramSettings &settings)
         settings.WatermarkTrans = 9;
 }
 
-TEdgeSettings::TEdgeSettings(TProgramSettings &settings, bool editorMode, const QWidget *anchor, QWidget *parent)
+TEdgeSettings::TEdgeSettings(const TProgramSettings &settings, bool editorMode, const QWidget *anchor, QWidget *parent)
     : QDialog(parent), programFolder(QCoreApplication::applicationDirPath()), m_settings(settings),
       m_editorMode(editorMode), m_anchor(anchor)
 {

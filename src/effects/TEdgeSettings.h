@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/picture/Picture.h"
+#include "settings/TProgramSettings.h"
 
 #include <QDialog>
 #include <QPoint>
@@ -16,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class TProgramSettings;
 
 // Corrects stored edge-effect settings that lie outside what the dialog offers; the dialog
 // does this when it opens, and the corrections stay even if it is cancelled.
@@ -26,15 +26,19 @@ void correctEdgeSettings(TProgramSettings &settings);
 // a grey sample, where the watermark can be dragged into place. In settings mode (from the
 // capture panel) it also holds the switch that applies the effects to every capture; in editor
 // mode its OK button reads "应用" and asks the editor to apply the effects.
+// The dialog edits its own copy of the settings; the caller takes editedSettings() back after it closes.
 class TEdgeSettings : public QDialog {
     Q_OBJECT
 
 public:
     // `anchor` is the window whose monitor the dialog centres on: the capture editor when one
     // exists, else the capture panel.
-    TEdgeSettings(TProgramSettings &settings, bool editorMode, const QWidget *anchor, QWidget *parent = nullptr);
+    TEdgeSettings(const TProgramSettings &settings, bool editorMode, const QWidget *anchor, QWidget *parent = nullptr);
     ~TEdgeSettings() override;
 
+    // The settings as the dialog leaves them: corrected on opening (kept even when cancelled), and
+    // after OK holding the controls' values.
+    const TProgramSettings &editedSettings() const { return m_settings; }
     // True after OK with at least one effect ticked.
     bool applyRequested() const { return m_applyRequested; }
 
@@ -85,7 +89,7 @@ private:
     void BntOKClick();
     QPoint presetPosition() const;
 
-    TProgramSettings &m_settings;
+    TProgramSettings m_settings;
     bool m_editorMode;
     const QWidget *m_anchor;
     bool m_previewReady = false;

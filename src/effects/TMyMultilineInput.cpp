@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-TMyMultilineInput::TMyMultilineInput(TProgramSettings &settings, const QWidget *anchor, QWidget *parent)
+TMyMultilineInput::TMyMultilineInput(const TProgramSettings &settings, const QWidget *anchor, QWidget *parent)
     : QDialog(parent), m_settings(settings), m_anchor(anchor)
 {
     setWindowTitle(QStringLiteral("题注"));
@@ -104,5 +104,6 @@ void TMyMultilineInput::BntAddClick()
 void TMyMultilineInput::BntOptionsClick()
 {
     TCommentSettings dialog(m_settings, true, m_anchor, this);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted)
+        m_settings = dialog.editedSettings();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/TProgramSettings.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -7,7 +9,6 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class TProgramSettings;
 
 // Asks for the caption text of a capture: a multi-line box, "添加题注" (add caption), "取消"
 // (cancel) and "选项" (options, the caption settings).
@@ -17,7 +18,10 @@ class TMyMultilineInput : public QDialog {
 public:
     // `anchor` is the window whose monitor the dialog centres on: the capture editor when one
     // exists, else the capture panel.
-    TMyMultilineInput(TProgramSettings &settings, const QWidget *anchor, QWidget *parent = nullptr);
+    TMyMultilineInput(const TProgramSettings &settings, const QWidget *anchor, QWidget *parent = nullptr);
+
+    // The dialog's copy of the settings, with what "选项" changed; the caller takes it back.
+    const TProgramSettings &editedSettings() const { return m_settings; }
 
     // Forces the dialog to the foreground once it shows; without it the dialog raises itself
     // and asks for the focus.
@@ -41,7 +45,7 @@ private:
     void BntAddClick();
     void BntOptionsClick();
 
-    TProgramSettings &m_settings;
+    TProgramSettings m_settings;
     const QWidget *m_anchor;
     bool m_accepted = false;
     QLabel *m_label;

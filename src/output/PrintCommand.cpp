@@ -22,5 +22,8 @@ PrintOutcome printWithDialog(TProgramSettings &settings, const Picture &picture,
     TPrintWindow dialog(settings, picture, monitor, ownTaskbarButton ? nullptr : parent);
     if (ownTaskbarButton)
         dialog.setWindowModality(Qt::ApplicationModal);
-    return dialog.exec() == QDialog::Accepted ? PrintOutcome::Printed : PrintOutcome::Cancelled;
+    const bool printed = dialog.exec() == QDialog::Accepted;
+    // The dialog's choices are kept whether or not it printed.
+    settings = dialog.editedSettings();
+    return printed ? PrintOutcome::Printed : PrintOutcome::Cancelled;
 }

@@ -79,7 +79,7 @@ QGroupBox *group(const QString &title, QWidget *parent)
 
 } // namespace
 
-TPrintWindow::TPrintWindow(TProgramSettings &settings, const Picture &picture, const QRect &monitor,
+TPrintWindow::TPrintWindow(const TProgramSettings &settings, const Picture &picture, const QRect &monitor,
                            QWidget *parent)
     : QDialog(parent), m_settings(settings), m_picture(picture), m_printer(makePrinter())
 {

@@ -2,6 +2,7 @@
 
 #include "output/PrintLayout.h"
 #include "platform/picture/Picture.h"
+#include "settings/TProgramSettings.h"
 
 #include <QDialog>
 
@@ -20,20 +21,22 @@ class QRadioButton;
 class QTimer;
 class QToolButton;
 class QWidget;
-class TProgramSettings;
 
 // The print dialog "打印": lays one picture out on printer pages with margins, a placement grid,
 // a size mode, a unit, the orientation, a gamma and optional splitting into pages, shows the page
-// in a preview and prints it. It reads its choices from the settings when it is created and writes
-// them back when it closes, printed or not. The picture is the dialog's own copy.
+// in a preview and prints it. It reads its choices from the settings when it is created and stores
+// them in its own copy when it closes, printed or not; the caller takes editedSettings() back. The picture is the dialog's own copy.
 class TPrintWindow : public QDialog {
     Q_OBJECT
 public:
     // `monitor` is the geometry of the monitor the dialog centres on (the editor's when the editor
     // is visible, otherwise the capture panel's); the primary screen's when empty.
-    TPrintWindow(TProgramSettings &settings, const Picture &picture, const QRect &monitor = QRect(),
+    TPrintWindow(const TProgramSettings &settings, const Picture &picture, const QRect &monitor = QRect(),
                  QWidget *parent = nullptr);
     ~TPrintWindow() override;
+
+    // The settings with the dialog's choices, once it has closed.
+    const TProgramSettings &editedSettings() const { return m_settings; }
 
     QPrinter &printer() { return *m_printer; }
     const Picture &picture() const { return m_picture; }
@@ -101,7 +104,7 @@ private:
     bool runPrinterSetup();
     void placeDialog(QRect monitor);
 
-    TProgramSettings &m_settings;
+    TProgramSettings m_settings;
     Picture m_picture;
     std::unique_ptr<QPrinter> m_printer;
     QTimer *m_foregroundTimer;

@@ -29,8 +29,8 @@ QTreeWidgetItem *templateItem(const QString &text, const QFontMetrics &metrics)
 
 } // namespace
 
-TFileTemplateWin::TFileTemplateWin(TProgramSettings &settings, const QWidget *anchor, QWidget *parent)
-    : QDialog(parent), m_settings(settings), m_anchor(anchor)
+TFileTemplateWin::TFileTemplateWin(const TProgramSettings &settings, const QWidget *anchor, QWidget *parent)
+    : QDialog(parent), m_templateList(settings.TemplateList), m_anchor(anchor)
 {
     setWindowTitle(QStringLiteral("文件名称模版列表"));
     setObjectName(QStringLiteral("TFileTemplateWin"));
@@ -122,7 +122,7 @@ void TFileTemplateWin::FormShow()
     setFixedSize(size());
     CentreOnMonitorOf(this, m_anchor);
     m_list->clear();
-    for (const QString &item : TemplateListItems(m_settings.TemplateList))
+    for (const QString &item : TemplateListItems(m_templateList))
         m_list->addTopLevelItem(templateItem(item, m_list->fontMetrics()));
     m_modified = false;
     if (m_list->topLevelItemCount() > 0)
@@ -223,6 +223,6 @@ void TFileTemplateWin::moveSelected(int offset)
 void TFileTemplateWin::BntOKClick()
 {
     if (m_modified)
-        m_settings.TemplateList = JoinTemplateList(items());
+        m_storedList = JoinTemplateList(items());
     accept();
 }

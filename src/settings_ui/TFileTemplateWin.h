@@ -12,16 +12,18 @@ class QTreeWidget;
 class TProgramSettings;
 
 // "文件名称模版列表": edits the saved file-name templates (TemplateList) that the settings window
-// offers in its template list. OK stores the list in the order shown; Cancel keeps the stored
-// list, though Modified still tells the opener that the list was touched.
+// offers in its template list. OK hands back the list in the order shown for the opener to store;
+// Cancel keeps the stored list, though Modified still tells the opener that the list was touched.
 class TFileTemplateWin : public QDialog {
     Q_OBJECT
 public:
     // `anchor` is the window whose monitor it centres on.
-    TFileTemplateWin(TProgramSettings &settings, const QWidget *anchor, QWidget *parent = nullptr);
+    TFileTemplateWin(const TProgramSettings &settings, const QWidget *anchor, QWidget *parent = nullptr);
 
     // The list was changed (whether or not OK stored it).
     bool Modified() const { return m_modified; }
+    // The new TemplateList after OK on a changed list; nothing otherwise.
+    const std::optional<QString> &storedTemplateList() const { return m_storedList; }
 
     // The text input box of "添加" and "编辑": caption, prompt, initial text; nothing when
     // cancelled. A QInputDialog unless replaced.
@@ -53,7 +55,8 @@ private:
     int selectedRow() const;
     void selectRow(int row);
 
-    TProgramSettings &m_settings;
+    const QString m_templateList;
+    std::optional<QString> m_storedList;
     const QWidget *m_anchor;
     bool m_modified = false;
     bool m_shown = false;

@@ -53,7 +53,7 @@ int chosenIndex(const QComboBox *combo, int stored)
 } // namespace
 
 TSettingsWin::TSettingsWin(
-    TProgramSettings &settings, SettingsWinHooks hooks, bool focusOutputFolder, QWidget *parent)
+    const TProgramSettings &settings, SettingsWinHooks hooks, bool focusOutputFolder, QWidget *parent)
     : QDialog(parent), m_settings(settings), m_hooks(std::move(hooks)), m_focusOutputFolder(focusOutputFolder)
 {
     setWindowTitle(QStringLiteral("设置"));
@@ -284,6 +284,8 @@ void TSettingsWin::BntTemplateListClick()
     editor.exec();
     m_templateDialogOpen = false;
     m_templateDialog = nullptr;
+    if (editor.storedTemplateList())
+        m_settings.TemplateList = *editor.storedTemplateList();
     if (editor.Modified())
         loadTemplateItems();
 }
@@ -343,8 +345,11 @@ bool TSettingsWin::checkOutputFolder()
     const QString typed = m_outputFolder->text().trimmed();
     if (typed.isEmpty()) {
         // Automatic saving has nowhere to go any more; captures go to the editor instead.
-        if (m_settings.CaptureDestination == OutputDestinations::ToAutoSave && m_hooks.switchToEditorDestination)
+        if (m_settings.CaptureDestination == OutputDestinations::ToAutoSave && m_hooks.switchToEditorDestination) {
             m_hooks.switchToEditorDestination();
+            // The copy handed back on OK must not bring the automatic save back.
+            m_settings.CaptureDestination = OutputDestinations::ToEditor;
+        }
         m_outputFolder->setText(QString());
         return true;
     }
@@ -373,15 +378,24 @@ void TSettingsWin::BntOKClick()
 {
     if (!checkTemplate() || !checkOutputFolder())
         return;
-    storeSettings();
+    const PendingEffects effects = storeSettings();
+    if (m_hooks.commitSettings)
+        m_hooks.commitSettings(m_settings);
+    if (effects.editorBackground && m_hooks.setEditorBackground)
+        m_hooks.setEditorBackground(m_settings.EditorBackgroundColor);
+    if (effects.closeButtonMode && m_hooks.applyCloseButtonMode)
+        m_hooks.applyCloseButtonMode();
+    if (effects.panelButtons && m_hooks.layoutPanelButtons)
+        m_hooks.layoutPanelButtons();
     if (m_hooks.saveSettings)
         m_hooks.saveSettings();
     accept();
 }
 
-void TSettingsWin::storeSettings()
+TSettingsWin::PendingEffects TSettingsWin::storeSettings()
 {
     TProgramSettings &s = m_settings;
+    PendingEffects effects;
     s.FilenameTemplate = m_template->currentText().trimmed();
     s.AutoSerial = NumberOr(m_serial->text(), 1);
     s.AutoOutputFolder = m_outputFolder->text().trimmed();
@@ -415,21 +429,18 @@ void TSettingsWin::storeSettings()
 
     if (m_background->color() != s.EditorBackgroundColor) {
         s.EditorBackgroundColor = m_background->color();
-        if (m_hooks.setEditorBackground)
-            m_hooks.setEditorBackground(s.EditorBackgroundColor);
+        effects.editorBackground = true;
     }
     const bool closeButtonOnly = m_closeButton->currentIndex() == 1;
     if (closeButtonOnly != s.CloseButtonOnly) {
         s.CloseButtonOnly = closeButtonOnly;
-        if (m_hooks.applyCloseButtonMode)
-            m_hooks.applyCloseButtonMode();
+        effects.closeButtonMode = true;
     }
     if (m_includeMagnifier->isChecked() != s.IncludeMagnifier
         || m_includePicker->isChecked() != s.IncludePicker) {
         s.IncludeMagnifier = m_includeMagnifier->isChecked();
         s.IncludePicker = m_includePicker->isChecked();
-        if (m_hooks.layoutPanelButtons)
-            m_hooks.layoutPanelButtons();
+        effects.panelButtons = true;
     }
 
     s.SmoothMagnifier = m_smoothMagnifier->isChecked();
@@ -449,6 +460,7 @@ void TSettingsWin::storeSettings()
         for (int slot = 1; slot <= HotkeySlotCount; ++slot)
             SetHotkeySlotBinding(s, slot, m_hotkeys[std::size_t(slot - 1)]);
     }
+    return effects;
 }
 
 void TSettingsWin::done(int result)

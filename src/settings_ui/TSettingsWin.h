@@ -2,6 +2,7 @@
 
 #include "common/TColor.h"
 #include "settings/HotkeyCodes.h"
+#include "settings/TProgramSettings.h"
 #include "settings_ui/StartupEntry.h"
 
 #include <QDialog>
@@ -21,7 +22,6 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class TFileTemplateWin;
-class TProgramSettings;
 
 // What the settings window needs from the program around it. Hooks left empty do nothing.
 struct SettingsWinHooks {
@@ -41,6 +41,8 @@ struct SettingsWinHooks {
     std::function<void()> applyCloseButtonMode;
     // The panel lays out its buttons for IncludeMagnifier / IncludePicker and takes its new width.
     std::function<void()> layoutPanelButtons;
+    // Takes the window's settings as the program's (on OK, before anything is applied or saved).
+    std::function<void(const TProgramSettings &)> commitSettings;
     // Writes the settings file.
     std::function<void()> saveSettings;
     // Holds the keyboard for the hotkey editor; may be null.
@@ -50,15 +52,15 @@ struct SettingsWinHooks {
     QString executable;
 };
 
-// "设置": the settings window. It works on its controls and on copies of the hotkeys; nothing
-// reaches the settings until OK, which checks the template and the output folder, stores every
-// value, applies what must take effect at once (panel buttons, close button, editor background,
-// start-up entry) and saves. Hotkeys are released while the hotkey editor is used and registered
+// "设置": the settings window. It works on its controls and on its own copy of the settings;
+// nothing reaches the program's settings until OK, which checks the template and the output
+// folder, stores every value in the copy, hands it over (commitSettings), applies what must take
+// effect at once (panel buttons, close button, editor background, start-up entry) and saves. Hotkeys are released while the hotkey editor is used and registered
 // again when the window closes, however it closes.
 class TSettingsWin : public QDialog {
     Q_OBJECT
 public:
-    TSettingsWin(TProgramSettings &settings, SettingsWinHooks hooks, bool focusOutputFolder = false,
+    TSettingsWin(const TProgramSettings &settings, SettingsWinHooks hooks, bool focusOutputFolder = false,
         QWidget *parent = nullptr);
     ~TSettingsWin() override;
 
@@ -105,9 +107,15 @@ private:
     void BntOKClick();
     bool checkTemplate();
     bool checkOutputFolder();
-    void storeSettings();
+    // What must take effect at once after the stored values are handed over.
+    struct PendingEffects {
+        bool editorBackground = false;
+        bool closeButtonMode = false;
+        bool panelButtons = false;
+    };
+    PendingEffects storeSettings();
 
-    TProgramSettings &m_settings;
+    TProgramSettings m_settings;
     SettingsWinHooks m_hooks;
     bool m_focusOutputFolder;
     bool m_shown = false;

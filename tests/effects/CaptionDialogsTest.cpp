@@ -157,6 +157,8 @@ protected:
     {
         settings.UseCaption = true;
         dialog = std::make_unique<TCommentSettings>(settings, false, nullptr);
+        // The dialog edits a copy; like its callers, take it back after OK.
+        QObject::connect(dialog.get(), &QDialog::accepted, [this] { settings = dialog->editedSettings(); });
         dialog->chooseColor = [this](const QColor &, const QString &) { return nextColor; };
         dialog->chooseFont = [this](const CaptionFontChoice &) { return nextFont; };
         dialog->show();
@@ -294,5 +296,6 @@ TEST(TCommentSettings, ShowsAStoredBorderSizeAsItIs)
     dialog.show();
     EXPECT_EQ(dialog.borderSize()->editor()->text(), QStringLiteral("15"));
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    settings = dialog.editedSettings();
     EXPECT_EQ(settings.CaptionBorderSize, 10);
 }

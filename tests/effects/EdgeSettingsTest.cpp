@@ -77,6 +77,8 @@ protected:
         dialog = std::make_unique<TEdgeSettings>(settings, editorMode, nullptr);
         dialog->programFolder = dir.path();
         dialog->chooseWatermarkFile = [this](const QString &) { return nextFile; };
+        // The dialog edits a copy; like its callers, take it back when it closes.
+        QObject::connect(dialog.get(), &QDialog::finished, [this] { settings = dialog->editedSettings(); });
         dialog->show();
         QApplication::processEvents();
     }

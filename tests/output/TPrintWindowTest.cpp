@@ -113,6 +113,7 @@ TEST_F(PrintWindowTest, OutOfRangeValuesLoadAsTheirFallbacks)
     EXPECT_EQ("英寸", dialog.LabelWidthUnit->text());
 
     dialog.reject();
+    settings = dialog.editedSettings();
     EXPECT_EQ(5, settings.Print_Position);
     EXPECT_EQ(0, settings.Print_Size);
     EXPECT_EQ(0, settings.Print_DividedbyScreenSize);
@@ -182,6 +183,7 @@ TEST_F(PrintWindowTest, ClosingStoresEveryValueEvenWhenCancelled)
     dialog.BntCancel->click();
 
     EXPECT_EQ(QDialog::Rejected, dialog.result());
+    settings = dialog.editedSettings();
     EXPECT_EQ(1500, settings.Print_Top);
     EXPECT_EQ(0, settings.Print_Left);
     EXPECT_EQ(62, settings.Print_Right);
@@ -203,6 +205,7 @@ TEST_F(PrintWindowTest, CentimetresAreStoredAsTyped)
     TPrintWindow dialog(settings, picture(100, 100));
     dialog.ComboUnit->setCurrentIndex(1);
     dialog.reject();
+    settings = dialog.editedSettings();
     EXPECT_EQ(1, settings.Print_Unit);
     EXPECT_EQ(2540, settings.Print_Top);
     EXPECT_EQ(15240, settings.Print_CustomedWidth);
@@ -416,6 +419,7 @@ TEST_F(PrintWindowTest, PositionZeroShowsTheCentreAndClosingStoresFive)
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(i == 4, dialog.GridButtons[i]->isChecked()) << i;
     dialog.BntCancel->click();
+    settings = dialog.editedSettings();
     EXPECT_EQ(5, settings.Print_Position);
 }
 

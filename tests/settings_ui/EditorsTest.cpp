@@ -144,6 +144,11 @@ protected:
     {
         settings.TemplateList = list;
         dialog = std::make_unique<TFileTemplateWin>(settings, nullptr);
+        // Like the settings window, store what OK hands back.
+        QObject::connect(dialog.get(), &QDialog::accepted, [this] {
+            if (dialog->storedTemplateList())
+                settings.TemplateList = *dialog->storedTemplateList();
+        });
         dialog->askText = [this](const QString &caption, const QString &prompt,
                               const QString &text) -> std::optional<QString> {
             asked << caption + QLatin1Char('|') + prompt + QLatin1Char('|') + text;

@@ -156,6 +156,7 @@ TEST(SettingsWindowOnX11, RecordedHotkeyWorksAfterOk)
     SettingsWinHooks hooks;
     hooks.releaseHotkeys = [&] { registrations.ReleaseHotkeys(); };
     hooks.registerHotkeys = [&] { registrations.RegisterHotkeys(settings, true); };
+    hooks.commitSettings = [&](const TProgramSettings &stored) { settings = stored; };
     hooks.saveSettings = [&] { SaveSettings(settings, temp.path()); };
     hooks.keyboardGrab = grab.get();
     hooks.autostart = {temp.filePath(QStringLiteral("autostart")), temp.filePath(QStringLiteral("none"))};
