@@ -31,6 +31,7 @@ void WireSettingsWindow(TMainPanel &panel, KeyboardGrab *keyboardGrab)
         };
         hooks.applyCloseButtonMode = [&panel] { panel.ApplyCloseButtonMode(); };
         hooks.layoutPanelButtons = [&panel] { panel.LayoutPanelButtons(); };
+        hooks.storeTemplateList = [&panel](const QString &list) { panel.Settings().TemplateList = list; };
         hooks.commitSettings = [&panel](const TProgramSettings &settings) { panel.Settings() = settings; };
         hooks.saveSettings = [&panel] { panel.SaveSettings(); };
         hooks.keyboardGrab = keyboardGrab;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/TColor.h"
+#include "settings/SettingsEnums.h"
 #include "settings/TFontStyles.h"
 
 #include <QByteArray>

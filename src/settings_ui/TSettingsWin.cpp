@@ -183,10 +183,17 @@ void TSettingsWin::loadControls()
     updateDpiControls();
 }
 
+void TSettingsWin::storeTemplateList(const QString &list)
+{
+    m_settings.TemplateList = list;
+    if (m_hooks.storeTemplateList)
+        m_hooks.storeTemplateList(list);
+}
+
 void TSettingsWin::loadTemplateItems()
 {
     if (m_settings.TemplateList.isEmpty())
-        m_settings.TemplateList = DefaultTemplateList();
+        storeTemplateList(DefaultTemplateList());
     // The list's items change; the template being edited stays as typed.
     const QString text = m_template->currentText();
     const QSignalBlocker blocker(m_template);
@@ -285,7 +292,7 @@ void TSettingsWin::BntTemplateListClick()
     m_templateDialogOpen = false;
     m_templateDialog = nullptr;
     if (editor.storedTemplateList())
-        m_settings.TemplateList = *editor.storedTemplateList();
+        storeTemplateList(*editor.storedTemplateList());
     if (editor.Modified())
         loadTemplateItems();
 }

@@ -41,6 +41,9 @@ struct SettingsWinHooks {
     std::function<void()> applyCloseButtonMode;
     // The panel lays out its buttons for IncludeMagnifier / IncludePicker and takes its new width.
     std::function<void()> layoutPanelButtons;
+    // Stores a new TemplateList at once: the list editor's result and the defaults the window
+    // fills in for an empty list stay even when the window is cancelled.
+    std::function<void(const QString &list)> storeTemplateList;
     // Takes the window's settings as the program's (on OK, before anything is applied or saved).
     std::function<void(const TProgramSettings &)> commitSettings;
     // Writes the settings file.
@@ -114,6 +117,7 @@ private:
         bool panelButtons = false;
     };
     PendingEffects storeSettings();
+    void storeTemplateList(const QString &list);
 
     TProgramSettings m_settings;
     SettingsWinHooks m_hooks;

@@ -70,6 +70,7 @@ protected:
         hooks.setEditorBackground = [this](TColor) { log << QStringLiteral("background"); };
         hooks.applyCloseButtonMode = [this] { log << QStringLiteral("closeButton"); };
         hooks.layoutPanelButtons = [this] { log << QStringLiteral("layout"); };
+        hooks.storeTemplateList = [this](const QString &list) { settings.TemplateList = list; };
         hooks.commitSettings = [this](const TProgramSettings &stored) { settings = stored; };
         hooks.saveSettings = [this] {
             log << QStringLiteral("save");
