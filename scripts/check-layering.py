@@ -61,6 +61,18 @@ def read_libraries(src):
     return libraries
 
 
+def library_files(src, folder, libraries):
+    """The sources of a library: its folder's, and those of subfolders that are no library of their own."""
+    files = []
+    for path in sorted((src / folder).rglob("*")):
+        if path.suffix not in (".h", ".cpp"):
+            continue
+        parent = path.parent.relative_to(src).as_posix()
+        if owner(parent + "/x", libraries) is libraries[folder]:
+            files.append(path)
+    return files
+
+
 def owner(include, libraries):
     """The library folder an include path points into: the longest folder that prefixes it."""
     parts = include.split("/")[:-1]
@@ -105,9 +117,7 @@ def check(src):
         for dep in sorted((library.public | library.private) - known):
             faults.append(f"{folder}/CMakeLists.txt: {library.name} declares {dep}, which no folder builds")
         used_by_header, used = set(), set()
-        for path in sorted((src / folder).glob("*")):
-            if path.suffix not in (".h", ".cpp"):
-                continue
+        for path in library_files(src, folder, libraries):
             relative = path.relative_to(src).as_posix()
             is_header = path.suffix == ".h"
             for include in INCLUDE.findall(path.read_text(encoding="utf-8")):
@@ -135,7 +145,7 @@ def check(src):
                     if target.name not in library.public:
                         faults.append(f'{relative}: header includes "{include}", so {target.name} must be '
                                       f"a public dependency (DEPS) of {library.name}")
-        has_code = any(path.suffix in (".h", ".cpp") for path in (src / folder).glob("*"))
+        has_code = bool(library_files(src, folder, libraries))
         for dep in sorted((library.public | library.private) & known - used if has_code else set()):
             faults.append(f"{folder}/CMakeLists.txt: {library.name} declares {dep} but includes none of its headers")
         for dep in sorted(library.public & known & used - used_by_header):

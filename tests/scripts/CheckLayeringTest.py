@@ -43,6 +43,8 @@ CASES = [
      "declares qb_nowhere, which no folder builds"),
     ("missing local header", {"capture/Capture.h": '#include "settings/Settings.h"\n#include "Gone.h"\n'},
      '"Gone.h", which is not in its folder'),
+    ("subfolder sources count as the library's", {"capture/backends/Grab.cpp": '#include "platform/picture/Picture.h"\n'},
+     "capture/backends/Grab.cpp: includes \"platform/picture/Picture.h\", but qb_capture does not declare qb_picture"),
     ("cycle", {"settings/CMakeLists.txt": "quorbel_add_library(qb_settings PRIVATE_DEPS qb_common qb_capture)",
                "settings/Settings.cpp": '#include "common/Rounding.h"\n#include "capture/Capture.h"\n'},
      "form a cycle"),
