@@ -8,6 +8,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -348,17 +350,24 @@ private:
     QRgb m_lookup[256] = {};
 };
 
-// A picture buffer with room for a few bytes beyond its pixels, for filtered rows one byte longer
-// than the picture's rows (RGBA at 8 bits, grey with alpha at 16).
-QImage imageWithRoom(int width, int height, QImage::Format format, std::size_t bytes)
+// A new picture buffer of at least `bytes` (more than the pixels need when the filtered rows are
+// longer than the picture's): the pixels are the top of a taller image, which lives as long as any
+// copy of them does.
+QImage newImage(int width, int height, QImage::Format format, std::size_t bytes)
 {
-    auto *buffer = static_cast<uchar *>(std::malloc(bytes));
-    if (!buffer)
+    const std::size_t stride = std::size_t(width) * 4;
+    const std::size_t rows = (bytes + stride - 1) / stride;
+    if (rows <= std::size_t(height))
+        return QImage(width, height, format);
+    if (rows > std::size_t(INT_MAX))
         return {};
-    QImage image(buffer, width, height, qsizetype(width) * 4, format, [](void *p) { std::free(p); }, buffer);
-    if (image.isNull())
-        std::free(buffer);
-    return image;
+    auto *taller = new QImage(width, int(rows), format);
+    if (taller->isNull()) {
+        delete taller;
+        return {};
+    }
+    return QImage(taller->bits(), width, height, qsizetype(stride), format,
+                  [](void *image) { delete static_cast<QImage *>(image); }, taller);
 }
 
 struct FreeDeleter {
@@ -389,29 +398,26 @@ std::optional<LoadedPicture> decode(QByteArrayView bytes)
     if (header.colourType == Palette && !havePalette)
         return std::nullopt;
 
-    // The image data: one IDAT chunk or a run of them, joined when there are several.
+    // The image data: one IDAT chunk or a run of them.
     const std::uint64_t idatLimit = idatLengthLimit(header);
-    if (chunk.length > idatLimit)
-        return std::nullopt;
-    const std::uint8_t *compressed = chunk.data;
-    std::size_t compressedSize = chunk.length;
-    std::vector<std::uint8_t> joined;
+    std::vector<Chunk> run{chunk};
     while (chunks.peekType() == IDAT) {
-        if (!chunks.next(&chunk) || chunk.length > idatLimit)
+        if (!chunks.next(&chunk))
             return std::nullopt;
-        if (joined.empty())
-            joined.assign(compressed, compressed + compressedSize);
-        joined.insert(joined.end(), chunk.data, chunk.data + chunk.length);
+        run.push_back(chunk);
     }
-    if (!joined.empty()) {
-        compressed = joined.data();
-        compressedSize = joined.size();
+    std::size_t compressedSize = 0;
+    for (const Chunk &part : run) {
+        if (part.length > idatLimit)
+            return std::nullopt;
+        compressedSize += part.length;
     }
+    const auto firstPart = std::find_if(run.begin(), run.end(), [](const Chunk &part) { return part.length > 0; });
+    if (compressedSize < 2 || firstPart == run.end())
+        return std::nullopt;
     // zlib holds a stream to the window its header declares; libdeflate does not, so a smaller
     // window is taken only when the whole image fits in it.
-    if (compressedSize < 2)
-        return std::nullopt;
-    const int windowBits = (compressed[0] >> 4) + 8;
+    const int windowBits = (firstPart->data[0] >> 4) + 8;
 
     // Each row is a filter byte and the packed samples; sizeAllowed() bounds the product well
     // below overflow, but the arithmetic is checked all the same.
@@ -431,29 +437,49 @@ std::optional<LoadedPicture> decode(QByteArrayView bytes)
     const std::size_t stride = std::size_t(width) * 4;
     const std::size_t imageBytes = stride * std::size_t(height);
 
-    // The rows are inflated straight into the picture's memory where they fit: placed at its end
-    // when the filtered rows are no longer than the picture's, at its start when they are one byte
-    // longer. Converting row by row from the top never overwrites a row not yet read. Only 16-bit
-    // colour needs memory of its own.
+    // The rows are inflated straight into the picture's memory: at its end when the filtered rows
+    // are no longer than the picture's rows (there the compressed data, joined, may take the
+    // start), else from its start. Converting row by row from the top never overwrites a row not
+    // yet read. Only 16-bit colour takes memory of its own. Fresh memory is expensive to touch
+    // (a page fault every 4 KB), which is why none is taken that need not be.
     QImage image;
     std::uint8_t *filtered = nullptr;
+    std::uint8_t *joinAt = nullptr;
     std::unique_ptr<std::uint8_t[], FreeDeleter> separate;
     if (filteredSize <= imageBytes) {
-        image = QImage(width, height, format);
+        image = newImage(width, height, format, imageBytes);
         if (image.isNull())
             return std::nullopt;
         filtered = image.bits() + (imageBytes - filteredSize);
+        if (compressedSize <= imageBytes - filteredSize)
+            joinAt = image.bits();
     } else if (filteredSize - imageBytes <= std::size_t(height)) {
-        image = imageWithRoom(width, height, format, filteredSize);
+        image = newImage(width, height, format, filteredSize);
         if (image.isNull())
             return std::nullopt;
         filtered = image.bits();
     } else {
-        image = QImage(width, height, format);
+        image = newImage(width, height, format, imageBytes);
         separate.reset(static_cast<std::uint8_t *>(std::malloc(filteredSize)));
         if (image.isNull() || !separate)
             return std::nullopt;
         filtered = separate.get();
+    }
+
+    const std::uint8_t *compressed = firstPart->data;
+    std::vector<std::uint8_t> joined;
+    if (compressedSize != firstPart->length) {
+        if (!joinAt) {
+            joined.resize(compressedSize);
+            joinAt = joined.data();
+        }
+        std::uint8_t *at = joinAt;
+        for (const Chunk &part : run) {
+            if (part.length > 0)
+                std::memcpy(at, part.data, part.length);
+            at += part.length;
+        }
+        compressed = joinAt;
     }
 
     std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor *)> inflater(
