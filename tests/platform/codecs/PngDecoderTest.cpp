@@ -217,6 +217,16 @@ TEST(PngDecoder, DamagedAndUnusualFilesKeepLibpngsOutcome)
     const QByteArray ihdrPalette = header(3, 4, 1, 3);
     const QByteArray paletteRows = zlibStream(QByteArray(4 * 2, '\0'));
     const QByteArray onePixelGrey = zlibStream(QByteArray("\0\x07", 2));
+    const QByteArray tallRaw = randomRows(rgb, 3, 100, 8);
+    // The same rows behind a hundred empty stored blocks: far longer than the rows themselves.
+    QByteArray padded("\x78\x01", 2);
+    for (int i = 0; i < 100; ++i)
+        padded += QByteArray("\x00\x00\x00\xff\xff", 5);
+    padded += QByteArray("\x01", 1) + char(raw.size()) + '\0' + char(~raw.size()) + '\xff' + raw;
+    QByteArray adler(4, '\0');
+    qToBigEndian<quint32>(quint32(adler32(1, reinterpret_cast<const Bytef *>(raw.constData()), uInt(raw.size()))),
+                          adler.data());
+    padded += adler;
 
     struct Case {
         const char *name;
@@ -252,7 +262,11 @@ TEST(PngDecoder, DamagedAndUnusualFilesKeepLibpngsOutcome)
         {"checksum of the stream wrong", signature + ihdr + chunk("IDAT", badAdler) + iend, Path::Libpng},
         {"more rows than the header says", signature + header(3, 3, 8, 2) + idat + iend, Path::Libpng},
         {"fewer rows than the header says", signature + header(3, 5, 8, 2) + idat + iend, Path::Libpng},
-        {"window smaller than the image", signature + ihdr + chunk("IDAT", zlibStream(raw, 8)) + iend, Path::Ours},
+        {"window small, but larger than the image", signature + ihdr + chunk("IDAT", zlibStream(raw, 8)) + iend,
+         Path::Ours},
+        {"window smaller than the image",
+         signature + header(3, 100, 8, 2) + chunk("IDAT", zlibStream(tallRaw, 8)) + iend, Path::Libpng},
+        {"image data padded with empty blocks", signature + ihdr + chunk("IDAT", padded) + iend, Path::Ours},
         {"interlaced", signature + header(3, 4, 8, 2, 1) + idat + iend, Path::Libpng},
         {"palette missing", signature + ihdrPalette + chunk("IDAT", paletteRows) + iend, Path::Libpng},
         {"palette twice", signature + ihdrPalette + palette + palette + chunk("IDAT", paletteRows) + iend,
