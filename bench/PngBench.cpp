@@ -1,8 +1,11 @@
 // PNG: our encoder and decoder beside libpng doing the same work (zlib level 6, every filter
-// tried per row, as libpng does by default), and our palette beside libimagequant's.
+// tried per row, as libpng does by default), and our palette beside libimagequant's. The decode
+// rows: ours, libpng's own fastest interface into a buffer it reuses, and our reader over libpng
+// (which still takes interlaced and damaged files, and read every file before).
 #include "CodecBenchSupport.h"
 #include "LibimagequantBench.h"
 #include "platform/codecs/Codecs.h"
+#include "platform/codecs/PngLibpngReader.h"
 
 #include <png.h>
 
@@ -128,6 +131,18 @@ void BM_PngDecodeRgb_Libpng(benchmark::State &state)
     CodecBench::report(state, file.size());
 }
 CODEC_BENCHMARK(BM_PngDecodeRgb_Libpng);
+
+void BM_PngDecodeRgb_LibpngReader(benchmark::State &state)
+{
+    if (!CodecBench::havePicture(state))
+        return;
+    const std::vector<std::uint8_t> file = libpngEncodeRgb(CodecBench::picture(state));
+    const QByteArrayView bytes(file.data(), qsizetype(file.size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PngLibpngReader::decode(bytes).ok());
+    CodecBench::report(state, file.size());
+}
+CODEC_BENCHMARK(BM_PngDecodeRgb_LibpngReader);
 
 void BM_PngEncodePalette_Ours(benchmark::State &state)
 {

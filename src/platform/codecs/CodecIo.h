@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/codecs/Samples.h"
 #include "platform/picture/Picture.h"
 
 #include <QByteArray>
@@ -133,13 +134,16 @@ private:
     QByteArray &m_out;
 };
 
-// Scales a sample of `maxValue` full scale to 0..255, rounding to nearest.
+// Scales a sample of `maxValue` full scale to 0..255, rounding to nearest; 16-bit samples by the
+// rule every reader shares.
 inline int scaleTo8(std::uint32_t value, std::uint32_t maxValue)
 {
     if (maxValue == 255)
         return int(value > 255 ? 255 : value);
     if (value >= maxValue)
         return 255;
+    if (maxValue == 65535)
+        return Samples::from16(value);
     return int((std::uint64_t(value) * 255 + maxValue / 2) / maxValue);
 }
 

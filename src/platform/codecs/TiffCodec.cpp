@@ -1,6 +1,7 @@
 #include "platform/codecs/TiffCodec.h"
 
 #include "platform/codecs/CodecIo.h"
+#include "platform/codecs/Samples.h"
 #include "platform/codecs/TiffIo.h"
 
 #include <QTransform>
@@ -230,8 +231,7 @@ std::vector<QRgb> readPalette(TIFF *tiff, const Info &info)
     palette.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         palette[i] = eightBit ? qRgb(red[i], green[i], blue[i])
-                              : qRgb(CodecIo::scaleTo8(red[i], 65535), CodecIo::scaleTo8(green[i], 65535),
-                                     CodecIo::scaleTo8(blue[i], 65535));
+                              : qRgb(Samples::from16(red[i]), Samples::from16(green[i]), Samples::from16(blue[i]));
     }
     return palette;
 }
