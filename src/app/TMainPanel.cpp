@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "app/CustomCursors.h"
 #include "app/HotkeyRegistrations.h"
+#include "app/Log.h"
 #include "app/PanelIcons.h"
 #include "app/PanelSkins.h"
 #include "app/SingleInstance.h"
@@ -468,7 +469,9 @@ void TMainPanel::SaveSettings()
         m_settings.LastMainX = pos().x();
         m_settings.LastMainY = pos().y();
     }
-    ::SaveSettings(m_settings, m_folders.settingsFolder);
+    // Nobody is told: the settings in memory stay in force and the next save tries again.
+    if (const Status saved = ::SaveSettings(m_settings, m_folders.settingsFolder); !saved.ok())
+        qCWarning(lcApp, "%ls", qUtf16Printable(saved.error().message));
 }
 
 void TMainPanel::EndSessionSave()
