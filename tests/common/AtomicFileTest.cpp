@@ -69,5 +69,6 @@ TEST(AtomicFile, WriteThatFailsHalfWayKeepsTheOldFile)
 
     EXPECT_TRUE(failedWith(written, path, EFBIG));
     EXPECT_EQ(fileBytes(path), QByteArray("the earlier content"));
-    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("settings.db")});
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList{QStringLiteral("settings.db")});
 }
