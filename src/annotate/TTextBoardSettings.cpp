@@ -1,6 +1,7 @@
 #include "annotate/TTextBoardSettings.h"
 
 #include "common/AtomicFile.h"
+#include "annotate/Log.h"
 #include "common/Folders.h"
 #include "settings/SettingsObject.h"
 
@@ -142,12 +143,16 @@ TTextBoardSettings LoadTextBoardSettings(const QString &settingsFolder, const QS
     if (!QFileInfo::exists(path))
         return {};
     const auto data = readWholeFile(path, MaxFileSize);
-    if (!data)
+    std::optional<TTextBoardSettings> loaded = data ? readTextBoardSettings(*data) : std::nullopt;
+    if (!loaded) {
+        qCWarning(lcAnnotate, "cannot read the drawing board settings in %ls; the defaults are used",
+            qUtf16Printable(path));
         return {};
-    return readTextBoardSettings(*data).value_or(TTextBoardSettings());
+    }
+    return std::move(*loaded);
 }
 
-bool SaveTextBoardSettings(const TTextBoardSettings &settings, const QString &settingsFolder)
+Status SaveTextBoardSettings(const TTextBoardSettings &settings, const QString &settingsFolder)
 {
     const QString path = AddTrailingBackslash(settingsFolder) + QLatin1String(FileName);
     return writeFileAtomically(path, writeTextBoardSettings(settings));

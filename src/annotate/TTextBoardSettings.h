@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/TColor.h"
+#include "platform/picture/Result.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -107,6 +108,6 @@ std::span<const SettingsProperty<TTextBoardSettings>> textBoardSettingsPropertie
 // the defaults when neither has one or the file is damaged.
 TTextBoardSettings LoadTextBoardSettings(const QString &settingsFolder, const QString &programFolder);
 
-// Writes "TBSettings.db" into the settings folder, replacing it atomically. Callers ignore the
-// result; tests read it.
-bool SaveTextBoardSettings(const TTextBoardSettings &settings, const QString &settingsFolder);
+// Writes "TBSettings.db" into the settings folder, replacing it atomically; a failed save leaves
+// the previous file whole, and the error names the file and the reason.
+Status SaveTextBoardSettings(const TTextBoardSettings &settings, const QString &settingsFolder);

@@ -2,6 +2,7 @@
 
 #include "app/CaptureDelay.h"
 #include "app/EditorFactory.h"
+#include "app/Log.h"
 #include "capture/CaptureOverlay.h"
 #include "capture/DesktopGeometry.h"
 #include "capture/ForegroundControl.h"
@@ -114,8 +115,10 @@ void CaptureController::runCaptureCommand(int slot)
         }
         m_state.directCapture = slot == CaptureSlot::ActiveWindow || slot == CaptureSlot::FullScreen;
         FinishCapture();
-    } catch (...) {
-        // Whatever failed, the program ends idle: no capture half delivered, the panel back.
+    } catch (const std::exception &error) {
+        // A capture mode comes from outside the controller and may fail; whatever failed, the
+        // program ends idle: no capture half delivered, the panel back.
+        qCWarning(lcApp, "capture %d failed: %s", slot, error.what());
         m_captureEditor.reset();
         if (m_state.panelWasVisible)
             showPanel();
@@ -179,22 +182,17 @@ void CaptureController::CaptureActiveWindow()
         CaptureFullScreen();
         return;
     }
-    Picture cut;
-    try {
-        Picture frozen;
-        GrabDesktop(m_desktop, frozen, m_settings.DisplayMouseCursor, m_state);
-        const QRect desktop = virtualDesktopRect(m_desktop.screen.monitors());
-        const WindowSnapshot snapshot = m_desktop.windows.snapshot({}, false);
-        const TMyWinObject outline = BuildWindowOutline(snapshot, window, true, desktop);
-        if (outline.Bounds.width() < 1 || outline.Bounds.height() < 1) {
-            CaptureFullScreen();
-            return;
-        }
-        cut = CutOutByOutline(frozen, outline.Outline, outline.Bounds,
-                              {m_settings.UseEffects, m_settings.UseDropShadow, m_settings.UseTornEdge}, m_state);
-    } catch (...) {
-        cut = Picture();
+    Picture frozen;
+    GrabDesktop(m_desktop, frozen, m_settings.DisplayMouseCursor, m_state);
+    const QRect desktop = virtualDesktopRect(m_desktop.screen.monitors());
+    const WindowSnapshot snapshot = m_desktop.windows.snapshot({}, false);
+    const TMyWinObject outline = BuildWindowOutline(snapshot, window, true, desktop);
+    if (outline.Bounds.width() < 1 || outline.Bounds.height() < 1) {
+        CaptureFullScreen();
+        return;
     }
+    Picture cut = CutOutByOutline(frozen, outline.Outline, outline.Bounds,
+        {m_settings.UseEffects, m_settings.UseDropShadow, m_settings.UseTornEdge}, m_state);
     if (cut.isEmpty()) {
         CaptureFullScreen();
         return;
@@ -335,7 +333,9 @@ void CaptureController::runScreenTool(int slot)
         }
         if (wasVisible)
             showPanel();
-    } catch (...) {
+    } catch (const std::exception &error) {
+        // As with a capture: a tool comes from outside the controller, and the panel comes back.
+        qCWarning(lcApp, "screen tool %d failed: %s", slot, error.what());
         if (wasVisible)
             showPanel();
     }
@@ -376,10 +376,7 @@ void CaptureController::CaptureTimerTimer()
         return;
     m_captureTimerTag = 1;
     TagGuard guard{m_captureTimerTag};
-    try {
-        runCommand(m_pendingHotkeySlot);
-    } catch (...) {
-    }
+    runCommand(m_pendingHotkeySlot);
 }
 
 // --- Helpers ------------------------------------------------------------------------------------

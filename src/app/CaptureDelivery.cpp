@@ -24,16 +24,13 @@ void CaptureController::EditorTimerTimer()
             int &tag;
             ~ClearTag() { tag = 0; }
         } clear{m_editorTimerTag};
-        try {
-            if (m_settings.CaptureDestination == ToAutoSave && !autoOutputFolderValid(m_settings)) {
-                if (m_host.switchToEditorDestination)
-                    m_host.switchToEditorDestination();
-                else
-                    m_settings.CaptureDestination = ToEditor;
-            }
-            deliver(*m_captureEditor);
-        } catch (...) {
+        if (m_settings.CaptureDestination == ToAutoSave && !autoOutputFolderValid(m_settings)) {
+            if (m_host.switchToEditorDestination)
+                m_host.switchToEditorDestination();
+            else
+                m_settings.CaptureDestination = ToEditor;
         }
+        deliver(*m_captureEditor);
     }
     m_captureEditor.reset();
     if (m_state.panelWasVisible)
@@ -97,12 +94,9 @@ void CaptureController::bringProgramForward()
 
 void CaptureController::ShowEditorModal(TMainWin &editor)
 {
-    try {
-        // The editor wears its own look, whatever skin the panel has.
-        editor.setStyleSheet(editorStyleSheet());
-        editor.showModal();
-    } catch (...) {
-    }
+    // The editor wears its own look, whatever skin the panel has.
+    editor.setStyleSheet(editorStyleSheet());
+    editor.showModal();
     if (m_host.applySkin)
         m_host.applySkin();
 }

@@ -1,6 +1,7 @@
 #include "app/QuorbelApplication.h"
 
 #include "app/AppInfo.h"
+#include "app/Log.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -18,11 +19,18 @@ QuorbelApplication::QuorbelApplication(int &argc, char **argv) : QApplication(ar
 
 bool QuorbelApplication::notify(QObject *receiver, QEvent *event)
 {
+    // The class and event type are taken first: the handler may have deleted the receiver.
+    const char *receiverClass = receiver ? receiver->metaObject()->className() : "nothing";
+    const int eventType = event ? int(event->type()) : 0;
     try {
         return QApplication::notify(receiver, event);
+    } catch (const std::exception &error) {
+        qCCritical(lcApp, "%s handling event %d failed: %s", receiverClass, eventType, error.what());
     } catch (...) {
-        return false;
+        qCCritical(lcApp, "%s handling event %d failed with an exception of unknown type", receiverClass,
+            eventType);
     }
+    return false;
 }
 
 bool QuorbelApplication::silentSwitchGiven(const QStringList &arguments)

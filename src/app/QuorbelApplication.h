@@ -4,8 +4,8 @@
 
 class QTranslator;
 
-// The application object. An exception that escapes an event handler is dropped here, so one
-// failing command never ends the program or shows a box; the event loop goes on.
+// The application object. An exception that escapes an event handler is logged and dropped here,
+// so one failing command never ends the program or shows a box; the event loop goes on.
 class QuorbelApplication : public QApplication {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "app/CustomCursors.h"
 #include "app/HotkeyRegistrations.h"
+#include "app/Log.h"
 #include "app/PanelIcons.h"
 #include "app/PanelSkins.h"
 #include "app/SingleInstance.h"
@@ -173,16 +174,13 @@ void TMainPanel::ApplyCloseButtonMode()
 
 void TMainPanel::ApplySkin()
 {
-    try {
-        setStyleSheet(panelStyleSheet(m_settings.SkinNO));
-        for (QAction *skin : m_menus.skinItems)
-            skin->setChecked(skin->data().toInt() == m_settings.SkinNO);
-        const QColor text = skinColors(m_settings.SkinNO).titleText;
-        m_bntMinimize->setIcon(titleGlyph(false, text));
-        m_bntClose->setIcon(titleGlyph(true, text));
-        update();
-    } catch (...) {
-    }
+    setStyleSheet(panelStyleSheet(m_settings.SkinNO));
+    for (QAction *skin : m_menus.skinItems)
+        skin->setChecked(skin->data().toInt() == m_settings.SkinNO);
+    const QColor text = skinColors(m_settings.SkinNO).titleText;
+    m_bntMinimize->setIcon(titleGlyph(false, text));
+    m_bntClose->setIcon(titleGlyph(true, text));
+    update();
 }
 
 void TMainPanel::SkinMenuClick(int tag)
@@ -194,10 +192,7 @@ void TMainPanel::SkinMenuClick(int tag)
 
 void TMainPanel::LoadCustomCursors()
 {
-    try {
-        ::LoadCustomCursors();
-    } catch (...) {
-    }
+    ::LoadCustomCursors();
 }
 
 QRect TMainPanel::panelMonitor() const
@@ -443,17 +438,14 @@ void TMainPanel::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    try {
-        const std::optional<qint64> sinceEndSession =
-            m_lastEndSessionSave.isValid() ? std::optional<qint64>(m_lastEndSessionSave.elapsed()) : std::nullopt;
-        if (SaveDueAtDestroy(sinceEndSession))
-            SaveSettings();
-        ReleaseHotkeys();
-        m_controller.reset();
-        if (m_tray)
-            m_tray->hide();
-    } catch (...) {
-    }
+    const std::optional<qint64> sinceEndSession =
+        m_lastEndSessionSave.isValid() ? std::optional<qint64>(m_lastEndSessionSave.elapsed()) : std::nullopt;
+    if (SaveDueAtDestroy(sinceEndSession))
+        SaveSettings();
+    ReleaseHotkeys();
+    m_controller.reset();
+    if (m_tray)
+        m_tray->hide();
     m_state.lastOutline = QRegion();
     m_state.lastOutlineValid = false;
 }
@@ -468,7 +460,9 @@ void TMainPanel::SaveSettings()
         m_settings.LastMainX = pos().x();
         m_settings.LastMainY = pos().y();
     }
-    ::SaveSettings(m_settings, m_folders.settingsFolder);
+    // Nobody is told: the settings in memory stay in force and the next save tries again.
+    if (const Status saved = ::SaveSettings(m_settings, m_folders.settingsFolder); !saved.ok())
+        qCWarning(lcApp, "%ls", qUtf16Printable(saved.error().message));
 }
 
 void TMainPanel::EndSessionSave()
@@ -481,17 +475,14 @@ void TMainPanel::EndSessionSave()
 
 void TMainPanel::RegisterHotkeys(bool reportConflicts)
 {
-    try {
-        m_hotkeys->RegisterHotkeys(m_settings, reportConflicts,
-                                   [this](const QString &message) { informationMessage(this, message); });
-        for (int slot = 1; slot <= 8; ++slot) {
-            m_commandButtons[std::size_t(slot)]->setToolTip(m_hotkeys->buttonHint(slot, commandCaption(slot)));
-            QAction *trayItem = m_menus.trayItem(slot);
-            trayItem->setShortcut(m_hotkeys->trayShortCut(slot));
-            // The menu only shows the key; the hotkey itself does the work.
-            trayItem->setShortcutContext(Qt::WidgetShortcut);
-        }
-    } catch (...) {
+    m_hotkeys->RegisterHotkeys(m_settings, reportConflicts,
+                               [this](const QString &message) { informationMessage(this, message); });
+    for (int slot = 1; slot <= 8; ++slot) {
+        m_commandButtons[std::size_t(slot)]->setToolTip(m_hotkeys->buttonHint(slot, commandCaption(slot)));
+        QAction *trayItem = m_menus.trayItem(slot);
+        trayItem->setShortcut(m_hotkeys->trayShortCut(slot));
+        // The menu only shows the key; the hotkey itself does the work.
+        trayItem->setShortcutContext(Qt::WidgetShortcut);
     }
 }
 

@@ -57,33 +57,30 @@ void TMainPanel::WakeUp(const QByteArray &payload)
 
 void TMainPanel::CoolTrayIcon1Click()
 {
-    try {
-        if (m_state.busy) {
-            // A capture, a tool or the editor is under way: its window comes forward instead.
-            QWidget *front = nullptr;
-            if (TMainWin *editor = CurrentEditor(); editor && editor->isVisible()) {
-                editor->show();
-                if (editor->isMinimized())
-                    editor->showNormal();
-                front = editor;
-            } else {
-                front = QApplication::activeModalWidget();
-            }
-            if (front) {
-                front->raise();
-                front->activateWindow();
-            }
-            return;
+    if (m_state.busy) {
+        // A capture, a tool or the editor is under way: its window comes forward instead.
+        QWidget *front = nullptr;
+        if (TMainWin *editor = CurrentEditor(); editor && editor->isVisible()) {
+            editor->show();
+            if (editor->isMinimized())
+                editor->showNormal();
+            front = editor;
+        } else {
+            front = QApplication::activeModalWidget();
         }
-        if (isVisible()) {
-            hide();
-            ScheduleWorkingSetTrim();
-            return;
+        if (front) {
+            front->raise();
+            front->activateWindow();
         }
-        ShowPanel();
-        activateWindow();
-    } catch (...) {
+        return;
     }
+    if (isVisible()) {
+        hide();
+        ScheduleWorkingSetTrim();
+        return;
+    }
+    ShowPanel();
+    activateWindow();
 }
 
 void TMainPanel::ShowPanel()
@@ -237,19 +234,16 @@ void TMainPanel::TrayMenuPopup()
 
 void TMainPanel::SyncDestinationMenus()
 {
-    try {
-        m_settings.CaptureDestination = synchronisedDestination(m_settings);
-        for (int i = 0; i < 5; ++i) {
-            const bool checked = i == m_settings.CaptureDestination;
-            m_menus.destinationMenu[std::size_t(i)]->setChecked(checked);
-            m_menus.destinationPopup[std::size_t(i)]->setChecked(checked);
-        }
-        m_bntOutput->setIcon(PanelIcons::withDropDownArrow(PanelIcons::destinationIcon(m_settings.CaptureDestination)));
-        if (m_created)
-            SaveSettings();
-        m_bntOutput->setToolTip(outputButtonHint(m_settings.CaptureDestination));
-    } catch (...) {
+    m_settings.CaptureDestination = synchronisedDestination(m_settings);
+    for (int i = 0; i < 5; ++i) {
+        const bool checked = i == m_settings.CaptureDestination;
+        m_menus.destinationMenu[std::size_t(i)]->setChecked(checked);
+        m_menus.destinationPopup[std::size_t(i)]->setChecked(checked);
     }
+    m_bntOutput->setIcon(PanelIcons::withDropDownArrow(PanelIcons::destinationIcon(m_settings.CaptureDestination)));
+    if (m_created)
+        SaveSettings();
+    m_bntOutput->setToolTip(outputButtonHint(m_settings.CaptureDestination));
 }
 
 void TMainPanel::setDestination(int destination)
@@ -325,16 +319,12 @@ int TMainPanel::ShowPanelDialog(QDialog &dialog)
 {
     const bool wasBusy = m_state.busy;
     m_state.busy = true;
-    int result = QDialog::Rejected;
-    try {
-        // With no other task under way the dialog is the program's visible task, so it gets a
-        // taskbar entry of its own: a top-level window rather than one owned by the panel.
-        if (!wasBusy && dialog.parentWidget()) {
-            dialog.setParent(nullptr, dialog.windowFlags() | Qt::Window);
-        }
-        result = dialog.exec();
-    } catch (...) {
+    // With no other task under way the dialog is the program's visible task, so it gets a
+    // taskbar entry of its own: a top-level window rather than one owned by the panel.
+    if (!wasBusy && dialog.parentWidget()) {
+        dialog.setParent(nullptr, dialog.windowFlags() | Qt::Window);
     }
+    const int result = dialog.exec();
     m_state.busy = wasBusy;
     LoadCustomCursors();
     return result;

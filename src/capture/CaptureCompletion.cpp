@@ -72,10 +72,6 @@ void askOverlayCaption(CaptureOverlay &overlay, DesktopServices &desktop, TProgr
 
 void dressCapture(Picture &result, const TProgramSettings &settings, PanelState &panel)
 {
-    try {
-        ApplyCaptureEffects(result, false, settings, panel.effectsKeyColor);
-        ApplyCaptionBar(result, false, settings, panel);
-    } catch (...) {
-        // The capture is delivered as far as it was dressed.
-    }
+    ApplyCaptureEffects(result, false, settings, panel.effectsKeyColor);
+    ApplyCaptionBar(result, false, settings, panel);
 }

@@ -1,6 +1,7 @@
 #include "capture/ScreenGrab.h"
 
 #include "capture/DesktopGeometry.h"
+#include "capture/Log.h"
 #include "common/PanelState.h"
 
 #include <QPainter>
@@ -20,7 +21,8 @@ void grabInto(ScreenSource &screen, const QRect &area, Picture &picture)
         picture = Picture();
         return;
     }
-    if (!screen.grab(area, picture)) {
+    if (const Status grabbed = screen.grab(area, picture); !grabbed.ok()) {
+        qCWarning(lcCapture, "%ls", qUtf16Printable(grabbed.error().message));
         resizePicture(picture, area.size());
         picture.mutableImage().fill(0xffffffffu);
     }

@@ -18,11 +18,7 @@ TCaptureWindows::TCaptureWindows(
     setCursor(Qt::PointingHandCursor);
     setRepaintCursorBlock(settings.DisplayMouseCursor);
     // The overlay is not on screen yet, so the snapshot cannot hold it.
-    try {
-        m_candidates = WindowCandidateMap(desktop.windows.snapshot({}, true), desktopRect(), true);
-    } catch (...) {
-        // Without the map the overlay still shows and can be cancelled; it offers nothing.
-    }
+    m_candidates = WindowCandidateMap(desktop.windows.snapshot({}, true), desktopRect(), true);
 }
 
 TCaptureWindows::~TCaptureWindows() = default;

@@ -3,17 +3,26 @@
 #include <QFile>
 #include <QSaveFile>
 
-bool writeFileAtomically(const QString &path, const QByteArray &content)
+Status writeFileAtomically(const QString &path, const QByteArray &content)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
-        file.commit();
-        return false;
+        return Error{QStringLiteral("cannot create %1: %2").arg(path, file.errorString())};
+    // A short write carries no reason; writing the rest again makes the system say why it stops.
+    for (qint64 written = 0; written < content.size();) {
+        const qint64 step = file.write(content.constData() + written, content.size() - written);
+        if (step <= 0) {
+            // The reason is taken before cancelling, which replaces it with its own.
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            file.commit();
+            return Error{QStringLiteral("cannot write %1: %2").arg(path, reason)};
+        }
+        written += step;
     }
-    return file.commit();
+    if (!file.commit())
+        return Error{QStringLiteral("cannot write %1: %2").arg(path, file.errorString())};
+    return {};
 }
 
 std::optional<QByteArray> readWholeFile(const QString &path, qint64 maxSize)

@@ -4,6 +4,7 @@
 #include "common/Folders.h"
 #include "common/PanelState.h"
 #include "common/ProgramTitle.h"
+#include "editor/Log.h"
 #include "editor/SaveRules.h"
 #include "editor/TMainWin.h"
 #include "editor/TSaveImageDialog.h"
@@ -36,6 +37,21 @@ private:
 QString folderOf(const QString &path)
 {
     return AddTrailingBackslash(QFileInfo(path).absolutePath());
+}
+
+// Writes `picture` to `name` in the format the name's extension chooses.
+Status writePictureFile(const QString &name, const Picture &picture, FormatParams &params)
+{
+    SaveRules::finalWriteParams(params, name);
+    if (params.fileType == FileType::Unknown)
+        return Error{QStringLiteral("no picture format is written as %1").arg(name)};
+    return Codecs::writeFile(name, picture, params);
+}
+
+// The user sees the fixed message; the log keeps what went wrong.
+void logFailure(const Status &status)
+{
+    qCWarning(lcEditor, "%ls", qUtf16Printable(status.error().message));
 }
 
 } // namespace
@@ -199,54 +215,43 @@ bool EditorFileCommands::SaveAs(SaveSender sender)
     name = name.trimmed();
     m_settings.lastSaveAsPath = folderOf(name);
 
-    bool saved = false;
-    try {
-        SaveRules::finalWriteParams(params, name);
+    Status written = writePictureFile(name, picture, params);
+    if (written.ok() && !automatic) {
         const FileType type = params.fileType;
-        if (type != FileType::Unknown && Codecs::writeFile(name, picture, params).ok()) {
-            bool ok = true;
-            if (!automatic) {
-                if (type == FileType::Jpeg && !(qualityFromFile && *qualityFromFile == params.jpegQuality))
-                    m_settings.JPEGQuality = params.jpegQuality;
-                if (type == FileType::Png)
-                    // True colour with an alpha plane (8 × 4) is true colour too.
-                    m_settings.PNG16M = params.bitsPerSample == 8 && params.samplesPerPixel >= 3;
-                if (type != FileType::Pdf) {
-                    // The editor shows what was stored.
-                    Result<LoadedPicture> stored = Codecs::readFile(name);
-                    if (stored.ok()) {
-                        document.setPicture(stored->picture);
-                        document.formatParams = stored->params;
-                    } else {
-                        ok = false;
-                    }
-                }
-            }
-            if (ok) {
-                if (automatic && m_settings.AutoOutputOpen
-                    && QFileInfo(m_settings.AutoOutputFolder).isDir()) {
-                    openFolder(m_settings.AutoOutputFolder);
-                    m_panel.outputFolderOpened = true;
-                }
-                document.FileName = name;
-                m_editor.updateTitle();
-                m_settings.NewImageSaveFormat = SaveRules::defaultSaveExtension(SaveRules::extensionOf(name));
-                if (document.canUndo() || document.canRedo())
-                    document.clearUndoRedo();
-                saved = true;
-                // AutoCloseAfterSave. Closing from inside the close question is harmless: the
-                // window does not start a second close while one runs.
-                if (sender == SaveSender::Editor && m_settings.AutoCloseEditor && !document.OpenedFromFile)
-                    m_editor.close();
+        if (type == FileType::Jpeg && !(qualityFromFile && *qualityFromFile == params.jpegQuality))
+            m_settings.JPEGQuality = params.jpegQuality;
+        if (type == FileType::Png)
+            // True colour with an alpha plane (8 × 4) is true colour too.
+            m_settings.PNG16M = params.bitsPerSample == 8 && params.samplesPerPixel >= 3;
+        if (type != FileType::Pdf) {
+            // The editor shows what was stored.
+            Result<LoadedPicture> stored = Codecs::readFile(name);
+            if (stored.ok()) {
+                document.setPicture(stored->picture);
+                document.formatParams = stored->params;
+            } else {
+                written = Error{QStringLiteral("cannot read back %1: %2").arg(name, stored.error().message)};
             }
         }
-    } catch (...) {
-        saved = false;
     }
-    if (!saved) {
+    if (!written.ok()) {
+        logFailure(written);
         errorMessage(writeErrorMessage());
         return false;
     }
+    if (automatic && m_settings.AutoOutputOpen && QFileInfo(m_settings.AutoOutputFolder).isDir()) {
+        openFolder(m_settings.AutoOutputFolder);
+        m_panel.outputFolderOpened = true;
+    }
+    document.FileName = name;
+    m_editor.updateTitle();
+    m_settings.NewImageSaveFormat = SaveRules::defaultSaveExtension(SaveRules::extensionOf(name));
+    if (document.canUndo() || document.canRedo())
+        document.clearUndoRedo();
+    // AutoCloseAfterSave. Closing from inside the close question is harmless: the window does
+    // not start a second close while one runs.
+    if (sender == SaveSender::Editor && m_settings.AutoCloseEditor && !document.OpenedFromFile)
+        m_editor.close();
     loadCustomCursors();
     return true;
 }
@@ -273,22 +278,16 @@ bool EditorFileCommands::SaveSelectionAs()
 
     const QString name = dialog.chosenPath().trimmed();
     m_settings.lastSaveAsPath = folderOf(name);
-    bool saved = false;
-    try {
-        SaveRules::finalWriteParams(params, name);
-        if (params.fileType != FileType::Unknown && Codecs::writeFile(name, selection, params).ok()) {
-            if (params.fileType == FileType::Jpeg
-                && !(proposal.qualityFromFile && *proposal.qualityFromFile == params.jpegQuality))
-                m_settings.JPEGQuality = params.jpegQuality;
-            m_settings.NewImageSaveFormat = SaveRules::defaultSaveExtension(SaveRules::extensionOf(name));
-            saved = true;
-        }
-    } catch (...) {
-        saved = false;
-    }
-    if (!saved)
+    if (const Status written = writePictureFile(name, selection, params); !written.ok()) {
+        logFailure(written);
         errorMessage(writeErrorMessage());
-    return saved;
+        return false;
+    }
+    if (params.fileType == FileType::Jpeg
+        && !(proposal.qualityFromFile && *proposal.qualityFromFile == params.jpegQuality))
+        m_settings.JPEGQuality = params.jpegQuality;
+    m_settings.NewImageSaveFormat = SaveRules::defaultSaveExtension(SaveRules::extensionOf(name));
+    return true;
 }
 
 bool EditorFileCommands::Open()
@@ -316,7 +315,10 @@ bool EditorFileCommands::Open()
     if (!info.isFile() || !QFileInfo(info.absolutePath()).isDir())
         return false;
     // A file that cannot be read leaves the document as it was, without a message.
-    return OpenImageFile(chosen).ok();
+    const Status opened = OpenImageFile(chosen);
+    if (!opened.ok())
+        qCWarning(lcEditor, "%ls: %ls", qUtf16Printable(chosen), qUtf16Printable(opened.error().message));
+    return opened.ok();
 }
 
 Status EditorFileCommands::OpenImageFile(const QString &path, const QByteArray *droppedFileCopy)

@@ -1,6 +1,7 @@
 #include "editor/SaveRules.h"
 
 #include "common/Folders.h"
+#include "editor/Log.h"
 #include "platform/codecs/Codecs.h"
 #include "settings/FilenameTemplate.h"
 #include "settings/TProgramSettings.h"
@@ -184,8 +185,10 @@ EncodedPreview encodeForPreview(const Picture &picture, const FormatParams &para
     if (stored.fileType == FileType::Pdf)
         stored.jpegQuality = 90;
     const Result<QByteArray> bytes = Codecs::encode(picture, stored);
-    if (!bytes.ok())
+    if (!bytes.ok()) {
+        qCWarning(lcEditor, "save preview: %ls", qUtf16Printable(bytes.error().message));
         return preview;
+    }
     preview.size = bytes->size();
     Result<LoadedPicture> decoded = Error {};
     if (stored.fileType == FileType::Pdf) {
@@ -194,11 +197,15 @@ EncodedPreview encodeForPreview(const Picture &picture, const FormatParams &para
         const Result<QByteArray> embedded = Codecs::encode(picture, jpeg);
         if (embedded.ok())
             decoded = Codecs::read(*embedded);
+        else
+            decoded = embedded.error();
     } else {
         decoded = Codecs::read(*bytes);
     }
     if (decoded.ok())
         preview.after = decoded->picture;
+    else
+        qCWarning(lcEditor, "save preview: %ls", qUtf16Printable(decoded.error().message));
     return preview;
 }
 

@@ -116,10 +116,7 @@ void TMainWin::runDialog(const std::function<void()> &work)
 {
     const bool was = DialogShowing;
     DialogShowing = true;
-    try {
-        work();
-    } catch (...) {
-    }
+    work();
     DialogShowing = was;
 }
 

@@ -13,27 +13,17 @@ bool TimgFrame::runCommand(EditorCommand id)
         if (hook.available && !hook.available())
             return false;
         bool done = false;
-        // A hook's failure must not escape into the event loop; the picture keeps what it reached.
-        try {
-            if (hook.opensDialog)
-                dialogGuard([&] { done = hook.run(); });
-            else
-                done = hook.run();
-        } catch (...) {
-            done = false;
-        }
+        if (hook.opensDialog)
+            dialogGuard([&] { done = hook.run(); });
+        else
+            done = hook.run();
         refreshEnabling();
         UpdateStatusBar();
         return done;
     }
     if (commandInfo(id).wiredFromOutside)
         return false;
-    bool done = false;
-    try {
-        done = runBuiltIn(id);
-    } catch (...) {
-        done = false;
-    }
+    const bool done = runBuiltIn(id);
     refreshEnabling();
     UpdateStatusBar();
     return done;

@@ -1,5 +1,6 @@
 #include "effects/CaptureEffects.h"
 
+#include "effects/Log.h"
 #include "settings/TProgramSettings.h"
 
 #include <QFileInfo>
@@ -42,5 +43,7 @@ void ApplyCaptureEffects(Picture &bitmap, bool forced, const TProgramSettings &s
         return;
     bitmap.setTo24Bit();
     // A failure leaves the capture as it stands; there is nothing the user could do about it.
-    (void)ApplyEdgeEffects(bitmap, captureEffectParams(settings, effectsKeyColor));
+    const Status applied = ApplyEdgeEffects(bitmap, captureEffectParams(settings, effectsKeyColor));
+    if (!applied.ok())
+        qCWarning(lcEffects, "%ls", qUtf16Printable(applied.error().message));
 }

@@ -1,6 +1,7 @@
 #include "effects/Watermark.h"
 
 #include "common/Rounding.h"
+#include "effects/Log.h"
 #include "platform/codecs/Codecs.h"
 
 #include <QFileInfo>
@@ -46,8 +47,11 @@ Picture load(const QString &path)
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
     Result<LoadedPicture> loaded = Codecs::readFile(path);
-    if (!loaded.ok())
+    if (!loaded.ok()) {
+        qCWarning(lcEffects, "watermark %ls: %ls", qUtf16Printable(path),
+            qUtf16Printable(loaded.error().message));
         return {};
+    }
     return std::move(loaded->picture);
 }
 

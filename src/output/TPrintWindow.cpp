@@ -1,6 +1,7 @@
 #include "output/TPrintWindow.h"
 
 #include "common/Rounding.h"
+#include "output/Log.h"
 #include "output/NumberBox.h"
 #include "output/PicturePrinter.h"
 #include "output/PrintPreview.h"
@@ -548,6 +549,7 @@ void TPrintWindow::BntPrintClick()
         : pagesToPrint(pageCount(), ChkCurrentPageOnly->isChecked(), currentPage());
     const Status status = printPicture(*m_printer, m_picture, options, gamma(), pages);
     if (!status) {
+        qCWarning(lcOutput, "%ls", qUtf16Printable(status.error().message));
         // The dialog stays, with printing disabled, so that it can only be cancelled.
         m_printFailed = true;
         return;

@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/Folders.h"
+#include "settings/Log.h"
 #include "settings/SettingsObject.h"
 
 #include <QFileInfo>
@@ -223,20 +224,20 @@ TProgramSettings LoadSettings(const QString &settingsFolder, const QString &prog
 
     // The program folder is only looked at when the settings folder has no file at all; a damaged
     // file in the settings folder gives the defaults.
+    const QString path = QFileInfo::exists(inSettings) ? inSettings : inProgram;
     std::optional<TProgramSettings> loaded;
-    if (QFileInfo::exists(inSettings)) {
-        if (const auto data = readWholeFile(inSettings, MaxFileSize))
+    if (QFileInfo::exists(path)) {
+        if (const auto data = readWholeFile(path, MaxFileSize))
             loaded = readProgramSettings(*data);
-    } else if (QFileInfo::exists(inProgram)) {
-        if (const auto data = readWholeFile(inProgram, MaxFileSize))
-            loaded = readProgramSettings(*data);
+        if (!loaded)
+            qCWarning(lcSettings, "cannot read the settings in %ls; the defaults are used", qUtf16Printable(path));
     }
     TProgramSettings settings = loaded ? std::move(*loaded) : TProgramSettings();
     settings.ApplyLoadRules();
     return settings;
 }
 
-bool SaveSettings(const TProgramSettings &settings, const QString &settingsFolder)
+Status SaveSettings(const TProgramSettings &settings, const QString &settingsFolder)
 {
     const QString path = AddTrailingBackslash(settingsFolder) + QLatin1String(FileName);
     return writeFileAtomically(path, writeProgramSettings(settings));

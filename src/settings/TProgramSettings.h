@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/TColor.h"
+#include "platform/picture/Result.h"
 #include "settings/SettingsEnums.h"
 #include "settings/TFontStyles.h"
 
@@ -179,5 +180,5 @@ std::span<const SettingsProperty<TProgramSettings>> programSettingsProperties();
 TProgramSettings LoadSettings(const QString &settingsFolder, const QString &programFolder);
 
 // Writes the whole object to "qbc.db" in the settings folder. The file is replaced atomically, so
-// a failed save leaves the previous file whole. Callers ignore the result; tests read it.
-bool SaveSettings(const TProgramSettings &settings, const QString &settingsFolder);
+// a failed save leaves the previous file whole; the error names the file and the reason.
+Status SaveSettings(const TProgramSettings &settings, const QString &settingsFolder);

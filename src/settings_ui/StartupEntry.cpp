@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/Folders.h"
+#include "settings_ui/Log.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,7 +72,11 @@ bool writeEntry(const AutostartFolders &folders, const QByteArray &text)
         return false;
     if (!QFileInfo(folders.user).isDir())
         QDir().mkpath(folders.user);
-    return writeFileAtomically(path, text) && QFileInfo(path).isFile();
+    if (const Status written = writeFileAtomically(path, text); !written.ok()) {
+        qCWarning(lcSettingsUi, "%ls", qUtf16Printable(written.error().message));
+        return false;
+    }
+    return QFileInfo(path).isFile();
 }
 
 } // namespace

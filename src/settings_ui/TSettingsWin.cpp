@@ -125,22 +125,19 @@ bool TSettingsWin::event(QEvent *event)
 
 void TSettingsWin::FormShow()
 {
-    try {
-        applyFonts();
-        const bool available = StartupChoiceAvailable(m_hooks.autostart);
-        m_runAtStartup->setEnabled(available);
-        m_runAtStartup->setChecked(available && HasStartupShortcut(m_hooks.autostart));
-        SetDialogClientSize(this, ClientWidth, ClientHeight);
-        setFixedSize(size());
-        CentreOnMonitorOf(this, anchor());
-        m_hotkeysEdited = false;
-        m_hotkeysChanged = false;
-        loadControls();
-        for (int slot = 1; slot <= HotkeySlotCount; ++slot)
-            m_hotkeys[std::size_t(slot - 1)] = HotkeySlotBinding(m_settings, slot);
-        refreshHotkeyFields();
-    } catch (...) {
-    }
+    applyFonts();
+    const bool available = StartupChoiceAvailable(m_hooks.autostart);
+    m_runAtStartup->setEnabled(available);
+    m_runAtStartup->setChecked(available && HasStartupShortcut(m_hooks.autostart));
+    SetDialogClientSize(this, ClientWidth, ClientHeight);
+    setFixedSize(size());
+    CentreOnMonitorOf(this, anchor());
+    m_hotkeysEdited = false;
+    m_hotkeysChanged = false;
+    loadControls();
+    for (int slot = 1; slot <= HotkeySlotCount; ++slot)
+        m_hotkeys[std::size_t(slot - 1)] = HotkeySlotBinding(m_settings, slot);
+    refreshHotkeyFields();
 }
 
 void TSettingsWin::loadControls()

@@ -178,12 +178,8 @@ void TMyFullPreview::firstActivation()
     m_newSize->setText(SizeText(m_inputs.newSize));
     layoutChildren();
     const double zoom = std::max(m_inputs.startZoom, 100.0);
-    // A failed placement leaves the views at their default zoom.
-    try {
-        m_left->zoomCentredOn(zoom, m_inputs.centrePoint);
-        m_right->zoomCentredOn(zoom, m_inputs.centrePoint);
-    } catch (...) {
-    }
+    m_left->zoomCentredOn(zoom, m_inputs.centrePoint);
+    m_right->zoomCentredOn(zoom, m_inputs.centrePoint);
     showZoomText();
     m_syncEnabled = true;
     m_panModeTimer.start();

@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <sys/resource.h>
 
@@ -142,6 +144,33 @@ protected:
     QStringList openedFolders;
     int settingsDialogs = 0;
     int cursorLoads = 0;
+};
+
+// Collects the messages of one log category while it lives.
+class LogCapture {
+public:
+    explicit LogCapture(const char *category)
+    {
+        s_category = category;
+        s_messages.clear();
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    const QStringList &messages() const { return s_messages; }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
+    {
+        if (context.category && std::strcmp(context.category, s_category) == 0)
+            s_messages << message;
+    }
+
+    static inline const char *s_category = nullptr;
+    static inline QStringList s_messages;
+    QtMessageHandler m_previous = nullptr;
 };
 
 } // namespace
@@ -510,6 +539,28 @@ TEST_F(SaveCommands, FailedWriteKeepsNameTitleAndUndoSteps)
         EXPECT_FALSE(panel.busy);
         EXPECT_EQ(cursorLoads, 0);
         EXPECT_FALSE(QFileInfo::exists(target));
+    }
+}
+
+TEST_F(SaveCommands, FailedWriteLogsWhatWentWrongBehindTheFixedMessage)
+{
+    writeBytes(path(QStringLiteral("notafolder")), "file");
+    const struct {
+        QString target;
+        QString reason;
+    } cases[] = {
+        {path(QStringLiteral("notafolder/shot.png")), QString::fromLocal8Bit(std::strerror(ENOTDIR))},
+        {path(QStringLiteral("shot.xyz")), QStringLiteral("no picture format")},
+    };
+    for (const auto &c : cases) {
+        errors.clear();
+        typed = c.target;
+        const LogCapture log("quorbel.editor");
+        EXPECT_FALSE(files->SaveAs(SaveSender::Editor));
+        EXPECT_EQ(errors, QStringList {EditorFileCommands::writeErrorMessage()});
+        ASSERT_EQ(log.messages().size(), 1) << c.target.toStdString();
+        EXPECT_TRUE(log.messages().first().contains(c.target)) << log.messages().first().toStdString();
+        EXPECT_TRUE(log.messages().first().contains(c.reason)) << log.messages().first().toStdString();
     }
 }
 

@@ -74,7 +74,7 @@ protected:
         hooks.commitSettings = [this](const TProgramSettings &stored) { settings = stored; };
         hooks.saveSettings = [this] {
             log << QStringLiteral("save");
-            SaveSettings(settings, temp.path());
+            EXPECT_TRUE(SaveSettings(settings, temp.path()));
         };
         hooks.keyboardGrab = &grab;
         hooks.autostart = autostart;

@@ -157,7 +157,7 @@ TEST(SettingsWindowOnX11, RecordedHotkeyWorksAfterOk)
     hooks.releaseHotkeys = [&] { registrations.ReleaseHotkeys(); };
     hooks.registerHotkeys = [&] { registrations.RegisterHotkeys(settings, true); };
     hooks.commitSettings = [&](const TProgramSettings &stored) { settings = stored; };
-    hooks.saveSettings = [&] { SaveSettings(settings, temp.path()); };
+    hooks.saveSettings = [&] { EXPECT_TRUE(SaveSettings(settings, temp.path())); };
     hooks.keyboardGrab = grab.get();
     hooks.autostart = {temp.filePath(QStringLiteral("autostart")), temp.filePath(QStringLiteral("none"))};
     TSettingsWin dialog(settings, hooks);

@@ -102,9 +102,16 @@ Status writeFile(const QString &path, const Picture &picture, const FormatParams
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Error{QStringLiteral("cannot create %1: %2").arg(path, file.errorString())};
-    if (file.write(*bytes) != bytes->size()) {
-        file.cancelWriting();
-        return Error{QStringLiteral("cannot write %1: %2").arg(path, file.errorString())};
+    // A short write carries no reason; writing the rest again makes the system say why it stops.
+    for (qint64 written = 0; written < bytes->size();) {
+        const qint64 step = file.write(bytes->constData() + written, bytes->size() - written);
+        if (step <= 0) {
+            // The reason is taken before cancelling, which replaces it with its own.
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            return Error{QStringLiteral("cannot write %1: %2").arg(path, reason)};
+        }
+        written += step;
     }
     if (!file.commit())
         return Error{QStringLiteral("cannot write %1: %2").arg(path, file.errorString())};

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/imaging/Log.h"
+
 #include <algorithm>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -33,8 +36,9 @@ void run(int rows, int threads, Body body)
         const int end = static_cast<int>(static_cast<long long>(rows) * (t + 1) / threads);
         try {
             workers.emplace_back([=] { body(begin, end); });
-        } catch (...) {
+        } catch (const std::exception &error) {
             // No thread to be had: the band is done here instead, with the same result.
+            qCWarning(lcImaging, "cannot start a worker thread (%s); its rows run on this one", error.what());
             body(begin, end);
         }
     }

@@ -1,0 +1,3 @@
+#include "annotate/Log.h"
+
+Q_LOGGING_CATEGORY(lcAnnotate, "quorbel.annotate")

@@ -1,0 +1,3 @@
+#include "effects/Log.h"
+
+Q_LOGGING_CATEGORY(lcEffects, "quorbel.effects")

@@ -1,0 +1,3 @@
+#include "output/Log.h"
+
+Q_LOGGING_CATEGORY(lcOutput, "quorbel.output")

@@ -1,0 +1,3 @@
+#include "platform/imaging/Log.h"
+
+Q_LOGGING_CATEGORY(lcImaging, "quorbel.imaging")
