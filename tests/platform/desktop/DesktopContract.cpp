@@ -292,6 +292,22 @@ TEST_P(DesktopContract, MinimisedWindowIsLeftOutUntilRestored)
         [&] { return !tree.isMinimized(window) && tree.snapshot().find(window); }));
 }
 
+TEST_P(DesktopContract, RequestsAboutAWindowThatIsGoneFail)
+{
+    const WindowId window = scene->addWindow(QRect(300, 200, 300, 200), Teal, true);
+    const WindowId own = scene->addOwnWindow(QRect(700, 200, 100, 100));
+    scene->settle({window, own});
+    scene->destroy(window);
+    WindowTree &tree = scene->services().windows;
+    EXPECT_FALSE(tree.isWindow(window));
+    EXPECT_FALSE(tree.isMinimized(window));
+    EXPECT_EQ(tree.snapshot().find(window), nullptr);
+    EXPECT_FALSE(tree.restore(window));
+    EXPECT_FALSE(tree.requestActivation(window));
+    EXPECT_FALSE(tree.raiseAndFocus(window));
+    EXPECT_FALSE(tree.stackBelow(own, window));
+}
+
 TEST_P(DesktopContract, ActivationRaisesTheWindowAndGivesItTheFocus)
 {
     const WindowId first = scene->addWindow(QRect(100, 150, 400, 300), Teal, true);

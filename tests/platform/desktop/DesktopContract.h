@@ -42,6 +42,8 @@ public:
     // is transparent, opaque red or opaque blue: a cursor of two colours, as X11's core cursors
     // are.
     virtual void setCursor(WindowId window, const QImage &image, QPoint hotSpot) = 0;
+    // Destroys a window of another program, and returns once it is gone.
+    virtual void destroy(WindowId window) = 0;
     // Asks the window manager to minimise a managed window.
     virtual void minimize(WindowId window) = 0;
     // A top-level window of the program itself that bypasses the window manager, as the capture

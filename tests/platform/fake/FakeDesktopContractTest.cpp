@@ -71,6 +71,8 @@ public:
         m_desktop.setCursor(CursorImage {image, hotSpot, QPoint()});
     }
 
+    void destroy(WindowId window) override { m_desktop.removeWindow(window); }
+
     void minimize(WindowId window) override { m_desktop.window(window)->minimized = true; }
 
     WindowId addOwnWindow(const QRect &bounds) override { return m_desktop.addWindow(bounds); }

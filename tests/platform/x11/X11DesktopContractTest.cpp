@@ -142,6 +142,13 @@ public:
         xcb_flush(m_c);
     }
 
+    void destroy(WindowId window) override
+    {
+        xcb_destroy_window(m_c, window.value);
+        std::erase(m_windows, window.value);
+        roundTrip();
+    }
+
     void minimize(WindowId window) override
     {
         // ICCCM 4.1.4: a client asks for the iconic state with WM_CHANGE_STATE.
