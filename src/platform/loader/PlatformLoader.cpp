@@ -42,7 +42,7 @@ std::unique_ptr<DesktopBackend> openDesktopBackend()
 {
     return choose<DesktopBackend, FakeDesktop>("desktop", openNativeDesktop, [](const QString &why) {
         qCWarning(lcPlatform).noquote()
-            << "No X server answers (" + why + "); screen captures will show an empty in-memory desktop.";
+            << "The X11 desktop is not available (" + why + "); screen captures will show an empty in-memory desktop.";
     });
 }
 

@@ -88,8 +88,9 @@ TEST_P(PlatformLoaderWithoutServer, FallsBackToTheInMemoryDesktopAndSaysWhy)
     EXPECT_NE(dynamic_cast<FakeHotkeyService *>(openHotkeyService().get()), nullptr);
     ASSERT_EQ(log.warnings().size(), 2) << log.warnings().join('\n').toStdString();
     EXPECT_TRUE(log.warnings()[0].contains(QLatin1String("in-memory desktop")));
-    EXPECT_TRUE(log.warnings()[0].contains(QLatin1String(GetParam().reason))) << log.warnings()[0].toStdString();
     EXPECT_TRUE(log.warnings()[1].contains(QLatin1String("hotkeys")));
+    for (const QString &warning : log.warnings())
+        EXPECT_TRUE(warning.contains(QLatin1String(GetParam().reason))) << warning.toStdString();
 }
 
 // Unit tests run on Qt's offscreen platform, so the loader has to reach the X server itself.

@@ -16,7 +16,10 @@ Result<std::unique_ptr<HotkeyService>> openNativeHotkeys()
 {
     if (auto service = X11HotkeyService::open())
         return std::unique_ptr<HotkeyService>(std::move(service));
-    return Error {QStringLiteral("no X server answers at display \"%1\"").arg(qEnvironmentVariable("DISPLAY"))};
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        return Error {QStringLiteral("DISPLAY is not set")};
+    return Error {QStringLiteral("no X server answers at display \"%1\"").arg(display)};
 }
 
 Result<std::unique_ptr<KeyboardGrab>> openNativeKeyboardGrab()
