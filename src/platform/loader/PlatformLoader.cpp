@@ -20,8 +20,8 @@ bool memoryRequested()
 // The native implementation when there is one, else the in-memory one. `fallbackLog` is
 // called with the reason when the in-memory one replaces a native one that failed.
 template <typename Interface, typename Memory, typename Log>
-std::unique_ptr<Interface> choose(const char *what, Result<std::unique_ptr<Interface>> (*openNative)(),
-    Log fallbackLog)
+std::unique_ptr<Interface> choose(
+    const char *what, Result<std::unique_ptr<Interface>> (*openNative)(), Log fallbackLog)
 {
     if (memoryRequested()) {
         qCDebug(lcPlatform, "%s: in memory, as QUORBEL_DESKTOP asks", what);
@@ -41,8 +41,8 @@ std::unique_ptr<Interface> choose(const char *what, Result<std::unique_ptr<Inter
 std::unique_ptr<DesktopBackend> openDesktopBackend()
 {
     return choose<DesktopBackend, FakeDesktop>("desktop", openNativeDesktop, [](const QString &why) {
-        qCWarning(lcPlatform).noquote()
-            << "The X11 desktop is not available (" + why + "); screen captures will show an empty in-memory desktop.";
+        qCWarning(lcPlatform).noquote() << "The X11 desktop is not available (" + why
+                + "); screen captures will show an empty in-memory desktop.";
     });
 }
 
@@ -57,8 +57,10 @@ std::unique_ptr<KeyboardGrab> openKeyboardGrab()
 {
     // Off X11 (Qt's offscreen platform in tests) the hotkey editor simply records without a
     // grab, which is no fault worth a warning.
-    return choose<KeyboardGrab, FakeKeyboardGrab>("keyboard grab", openNativeKeyboardGrab,
-        [](const QString &why) { qCDebug(lcPlatform).noquote() << "keyboard grab: in memory (" + why + ")"; });
+    return choose<KeyboardGrab, FakeKeyboardGrab>(
+        "keyboard grab", openNativeKeyboardGrab, [](const QString &why) {
+            qCDebug(lcPlatform).noquote() << "keyboard grab: in memory (" + why + ")";
+        });
 }
 
 std::unique_ptr<SoundService> openSoundService()

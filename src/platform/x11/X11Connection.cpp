@@ -14,7 +14,8 @@ namespace {
 // What xcb_connection_has_error() reports, in words, for the log line of a fallback.
 QString connectionProblem(int error, const char *displayName)
 {
-    const QString display = QString::fromLocal8Bit(displayName ? QByteArray(displayName) : qgetenv("DISPLAY"));
+    const QString display
+        = QString::fromLocal8Bit(displayName ? QByteArray(displayName) : qgetenv("DISPLAY"));
     switch (error) {
     case XCB_CONN_CLOSED_PARSE_ERR:
         if (display.isEmpty())
@@ -25,7 +26,9 @@ QString connectionProblem(int error, const char *displayName)
     case XCB_CONN_ERROR:
         return QStringLiteral("nothing listens at display \"%1\", or it refused us").arg(display);
     default:
-        return QStringLiteral("the connection to display \"%1\" failed (xcb error %2)").arg(display).arg(error);
+        return QStringLiteral("the connection to display \"%1\" failed (xcb error %2)")
+            .arg(display)
+            .arg(error);
     }
 }
 

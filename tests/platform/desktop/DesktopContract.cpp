@@ -267,7 +267,8 @@ TEST_P(DesktopContract, FramedWindowHoldsItsClientInsideTheDecorations)
     EXPECT_EQ(clientArea.size(), client.size());
     EXPECT_EQ(snapshot.find(inner)->bounds, QRect(clientArea.topLeft() + QPoint(10, 10), QSize(50, 40)));
     // The title bar counts as the window.
-    EXPECT_EQ(snapshot.windowAt(QPoint(clientArea.center().x(), frame->bounds.top() + frame->frameExtents.top() / 2)),
+    EXPECT_EQ(snapshot.windowAt(
+                  QPoint(clientArea.center().x(), frame->bounds.top() + frame->frameExtents.top() / 2)),
         framed);
     EXPECT_EQ(snapshot.windowAt(clientArea.bottomRight()), framed);
     EXPECT_FALSE(snapshot.find(plain)->decorated());
@@ -283,13 +284,13 @@ TEST_P(DesktopContract, MinimisedWindowIsLeftOutUntilRestored)
     EXPECT_FALSE(tree.isMinimized(window));
 
     scene->minimize(window);
-    ASSERT_TRUE(DesktopScene::eventually(
-        [&] { return tree.isMinimized(window) && !tree.snapshot().find(window); }));
+    ASSERT_TRUE(
+        DesktopScene::eventually([&] { return tree.isMinimized(window) && !tree.snapshot().find(window); }));
     EXPECT_TRUE(tree.isWindow(window));
 
     ASSERT_TRUE(tree.restore(window));
-    EXPECT_TRUE(DesktopScene::eventually(
-        [&] { return !tree.isMinimized(window) && tree.snapshot().find(window); }));
+    EXPECT_TRUE(
+        DesktopScene::eventually([&] { return !tree.isMinimized(window) && tree.snapshot().find(window); }));
 }
 
 TEST_P(DesktopContract, RequestsAboutAWindowThatIsGoneFail)

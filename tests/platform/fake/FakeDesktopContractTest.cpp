@@ -16,7 +16,8 @@ public:
     FakeScene()
     {
         m_desktop.setMonitors({screenRect()});
-        m_desktop.setScreen(Picture(screenRect().width(), screenRect().height(), false, Background), QPoint());
+        m_desktop.setScreen(
+            Picture(screenRect().width(), screenRect().height(), false, Background), QPoint());
     }
 
     DesktopBackend &backend() override { return m_desktop; }
@@ -26,7 +27,8 @@ public:
     {
         const WindowId id = m_desktop.addWindow(bounds);
         m_clientOrigin[id] = bounds.topLeft();
-        paint(QRegion(bounds), [&](QPainter &painter) { painter.drawImage(bounds.topLeft(), picture.image()); });
+        paint(QRegion(bounds),
+            [&](QPainter &painter) { painter.drawImage(bounds.topLeft(), picture.image()); });
         return id;
     }
 
@@ -40,7 +42,8 @@ public:
             window.bounds = QRect(bounds.topLeft(), bounds.size().grownBy(Decorations));
         }
         const WindowId id = m_desktop.addWindow(window);
-        m_clientOrigin[id] = window.bounds.topLeft() + QPoint(window.frameExtents.left(), window.frameExtents.top());
+        m_clientOrigin[id]
+            = window.bounds.topLeft() + QPoint(window.frameExtents.left(), window.frameExtents.top());
         paint(QRegion(window.bounds), [&](QPainter &painter) {
             painter.fillRect(window.bounds, QColor(FrameColor));
             painter.fillRect(QRect(m_clientOrigin[id], bounds.size()), QColor(color));

@@ -62,7 +62,8 @@ public:
     {
         // Depth 24 keeps its pixels in 32 bits, in the byte order of RGB32 on this machine.
         const xcb_pixmap_t pixmap = xcb_generate_id(m_c);
-        xcb_create_pixmap(m_c, 24, pixmap, m_screen->root, std::uint16_t(bounds.width()), std::uint16_t(bounds.height()));
+        xcb_create_pixmap(
+            m_c, 24, pixmap, m_screen->root, std::uint16_t(bounds.width()), std::uint16_t(bounds.height()));
         const xcb_gcontext_t gc = xcb_generate_id(m_c);
         xcb_create_gc(m_c, gc, pixmap, 0, nullptr);
         const int rowsPerRequest = std::max(1, 60000 / bounds.width());
@@ -209,7 +210,8 @@ public:
     }
 
 private:
-    xcb_window_t create(xcb_window_t parent, const QRect &bounds, std::uint32_t mask, const std::uint32_t *values)
+    xcb_window_t create(
+        xcb_window_t parent, const QRect &bounds, std::uint32_t mask, const std::uint32_t *values)
     {
         const xcb_window_t window = xcb_generate_id(m_c);
         xcb_create_window(m_c, XCB_COPY_FROM_PARENT, window, parent, std::int16_t(bounds.x()),
@@ -223,7 +225,8 @@ private:
     template <typename Bit> xcb_pixmap_t bitmap(const QImage &image, Bit bit)
     {
         const xcb_pixmap_t pixmap = xcb_generate_id(m_c);
-        xcb_create_pixmap(m_c, 1, pixmap, m_screen->root, std::uint16_t(image.width()), std::uint16_t(image.height()));
+        xcb_create_pixmap(
+            m_c, 1, pixmap, m_screen->root, std::uint16_t(image.width()), std::uint16_t(image.height()));
         const xcb_gcontext_t gc = xcb_generate_id(m_c);
         const std::uint32_t zero[] = {0};
         xcb_create_gc(m_c, gc, pixmap, XCB_GC_FOREGROUND, zero);
@@ -245,7 +248,8 @@ private:
 
     xcb_atom_t atom(const char *name)
     {
-        auto reply = owned(xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, std::strlen(name), name), nullptr));
+        auto reply
+            = owned(xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, std::strlen(name), name), nullptr));
         return reply ? reply->atom : XCB_NONE;
     }
 
@@ -273,7 +277,7 @@ std::unique_ptr<DesktopScene> makeX11Scene()
     return scene;
 }
 
-INSTANTIATE_TEST_SUITE_P(X11, DesktopContract, ::testing::Values(DesktopSceneFactory {"x11", makeX11Scene}),
-    desktopSceneName);
+INSTANTIATE_TEST_SUITE_P(
+    X11, DesktopContract, ::testing::Values(DesktopSceneFactory {"x11", makeX11Scene}), desktopSceneName);
 
 } // namespace
