@@ -3,10 +3,7 @@
 #include "app/SingleInstance.h"
 #include "app/TMainPanel.h"
 #include "app/TerminationSignals.h"
-#include "platform/sound/AlsaSoundService.h"
-#include "platform/x11/X11Desktop.h"
-#include "platform/x11/X11HotkeyService.h"
-#include "platform/x11/X11KeyboardGrab.h"
+#include "platform/loader/PlatformLoader.h"
 
 #include <QSessionManager>
 
@@ -29,11 +26,11 @@ int main(int argc, char *argv[])
     std::unique_ptr<HotkeyService> hotkeys = openHotkeyService();
     // Lets the hotkey editor take Print Screen away from the desktop while it records.
     std::unique_ptr<KeyboardGrab> keyboardGrab = openKeyboardGrab();
-    AlsaSoundService sound;
+    std::unique_ptr<SoundService> sound = openSoundService();
 
     TMainPanel panel({ProgramFolder(), GetAppDataFolder(),
                       QuorbelApplication::silentSwitchGiven(QCoreApplication::arguments())},
-                     {desktop->services(), *hotkeys, sound});
+                     {desktop->services(), *hotkeys, *sound});
     WireSettingsWindow(panel, keyboardGrab.get());
     QObject::connect(&instance, &SingleInstance::messageReceived, &panel, &TMainPanel::WakeUp);
     // The session manager asks for a save before the session ends; the desktop may then simply

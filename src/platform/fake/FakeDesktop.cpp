@@ -169,6 +169,10 @@ void FakeDesktop::addSubtree(std::vector<WindowNode> &nodes, int windowIndex, in
                                : QRegion(window.bounds);
     if (parentNode >= 0)
         node.region &= nodes[parentNode].region;
+    // Nothing of the window can show (a child wholly outside its parent): it is not visible,
+    // and neither is anything it holds.
+    if (node.region.isEmpty())
+        return;
     node.shaped = node.region != QRegion(window.bounds);
     node.frameExtents = window.frameExtents;
     node.maximized = window.maximized;

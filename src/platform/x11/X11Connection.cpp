@@ -9,18 +9,43 @@
 
 #include <cstring>
 
-std::unique_ptr<X11Connection> X11Connection::open(const char *displayName)
+namespace {
+
+// What xcb_connection_has_error() reports, in words, for the log line of a fallback.
+QString connectionProblem(int error, const char *displayName)
+{
+    const QString display
+        = QString::fromLocal8Bit(displayName ? QByteArray(displayName) : qgetenv("DISPLAY"));
+    switch (error) {
+    case XCB_CONN_CLOSED_PARSE_ERR:
+        if (display.isEmpty())
+            return QStringLiteral("DISPLAY is not set");
+        return QStringLiteral("the display name \"%1\" is not valid").arg(display);
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+        return QStringLiteral("display \"%1\" has no such screen").arg(display);
+    case XCB_CONN_ERROR:
+        return QStringLiteral("nothing listens at display \"%1\", or it refused us").arg(display);
+    default:
+        return QStringLiteral("the connection to display \"%1\" failed (xcb error %2)")
+            .arg(display)
+            .arg(error);
+    }
+}
+
+} // namespace
+
+Result<std::unique_ptr<X11Connection>> X11Connection::open(const char *displayName)
 {
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(displayName, &screenNumber);
-    if (!connection || xcb_connection_has_error(connection)) {
-        if (connection)
-            xcb_disconnect(connection);
-        return nullptr;
+    // xcb never returns null; a failed connection is an error object that must still be freed.
+    if (const int error = xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return Error {connectionProblem(error, displayName)};
     }
     std::unique_ptr<X11Connection> result(new X11Connection(connection, screenNumber, true));
     if (!result->initialise())
-        return nullptr;
+        return Error {QStringLiteral("the X server does not offer the screen it was asked for")};
     return result;
 }
 

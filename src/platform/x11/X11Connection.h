@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/picture/Result.h"
 #include "platform/x11/XcbUtil.h"
 
 #include <QByteArray>
@@ -16,8 +17,8 @@
 // only, so a grab meant for our own windows must be made on the connection Qt reads.
 class X11Connection {
 public:
-    // Connects to `displayName` (null: $DISPLAY). Null when no server answers.
-    static std::unique_ptr<X11Connection> open(const char *displayName = nullptr);
+    // Connects to `displayName` (null: $DISPLAY), or says why no server answers there.
+    static Result<std::unique_ptr<X11Connection>> open(const char *displayName = nullptr);
     // Uses a connection someone else owns (Qt's); the screen is the default one of $DISPLAY.
     static std::unique_ptr<X11Connection> borrow(xcb_connection_t *connection);
     ~X11Connection();

@@ -1,12 +1,10 @@
 #include "platform/x11/X11Desktop.h"
 
-#include "platform/fake/FakeDesktop.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Input.h"
 #include "platform/x11/X11ScreenSource.h"
 #include "platform/x11/X11WindowTree.h"
 
-#include <QDebug>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -27,11 +25,20 @@ X11Desktop::~X11Desktop()
 
 std::unique_ptr<X11Desktop> X11Desktop::open()
 {
+    Result<std::unique_ptr<X11Desktop>> desktop = tryOpen();
+    return desktop ? std::move(desktop).value() : nullptr;
+}
+
+Result<std::unique_ptr<X11Desktop>> X11Desktop::tryOpen()
+{
     if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
         if (auto connection = X11Connection::borrow(x11->connection()))
             return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(connection)));
     }
-    return connect();
+    Result<std::unique_ptr<X11Connection>> connection = X11Connection::open();
+    if (!connection)
+        return connection.error();
+    return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(connection).value()));
 }
 
 std::unique_ptr<X11Desktop> X11Desktop::connect(const QByteArray &displayName)
@@ -39,7 +46,7 @@ std::unique_ptr<X11Desktop> X11Desktop::connect(const QByteArray &displayName)
     auto connection = X11Connection::open(displayName.isEmpty() ? nullptr : displayName.constData());
     if (!connection)
         return nullptr;
-    return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(connection)));
+    return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(connection).value()));
 }
 
 void X11Desktop::setMonitorQuery(X11MonitorQuery query)
@@ -65,14 +72,4 @@ bool X11Desktop::windowManagerRunning()
 DesktopServices X11Desktop::services()
 {
     return {*m_screen, *m_windows, *m_input};
-}
-
-std::unique_ptr<DesktopBackend> openDesktopBackend()
-{
-    if (qEnvironmentVariable("QUORBEL_DESKTOP") != QLatin1String("memory")) {
-        if (auto desktop = X11Desktop::open())
-            return desktop;
-        qWarning("No X server answers; screen captures will show an empty in-memory desktop.");
-    }
-    return std::make_unique<FakeDesktop>();
 }

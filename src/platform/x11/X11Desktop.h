@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop/DesktopServices.h"
+#include "platform/picture/Result.h"
 
 #include <QByteArray>
 
@@ -24,6 +25,8 @@ public:
     // Shares Qt's connection when the application runs on Qt's xcb platform (pointer grabs then
     // reach our windows), else opens its own to $DISPLAY. Null without an X server.
     static std::unique_ptr<X11Desktop> open();
+    // The same, saying why when no X server answers.
+    static Result<std::unique_ptr<X11Desktop>> tryOpen();
     // Opens a connection of its own to the named display (tests, benchmarks, tools).
     static std::unique_ptr<X11Desktop> connect(const QByteArray &displayName = {});
     ~X11Desktop() override;
@@ -51,7 +54,3 @@ private:
     std::unique_ptr<X11WindowTree> m_windows;
     std::unique_ptr<X11Input> m_input;
 };
-
-// The one place where the program chooses its desktop backend: the in-memory desktop when the
-// environment variable QUORBEL_DESKTOP is "memory" or no X server can be reached, else X11.
-std::unique_ptr<DesktopBackend> openDesktopBackend();

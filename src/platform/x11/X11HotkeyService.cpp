@@ -1,7 +1,5 @@
 #include "platform/x11/X11HotkeyService.h"
 
-#include "platform/fake/FakeHotkeyService.h"
-
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -476,13 +474,4 @@ void X11HotkeyService::release(int identifier)
 bool X11HotkeyService::usesQtConnection() const
 {
     return !d->owned;
-}
-
-std::unique_ptr<HotkeyService> openHotkeyService()
-{
-    if (qEnvironmentVariable("QUORBEL_DESKTOP") != QLatin1String("memory")) {
-        if (auto service = X11HotkeyService::open())
-            return service;
-    }
-    return std::make_unique<FakeHotkeyService>();
 }

@@ -39,7 +39,3 @@ private:
     explicit X11HotkeyService(std::unique_ptr<Private> d);
     std::unique_ptr<Private> d;
 };
-
-// The one place where the program chooses its hotkey service: the in-memory one when the
-// environment variable QUORBEL_DESKTOP is "memory" or no X server can be reached, else X11.
-std::unique_ptr<HotkeyService> openHotkeyService();

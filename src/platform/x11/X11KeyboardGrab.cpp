@@ -1,7 +1,5 @@
 #include "platform/x11/X11KeyboardGrab.h"
 
-#include "platform/fake/FakeKeyboardGrab.h"
-
 #include <QGuiApplication>
 
 #include "platform/x11/XcbUtil.h"
@@ -106,13 +104,4 @@ int X11KeyboardGrab::baseVirtualKey(quint32 nativeScanCode) const
         return 0;
     // The first column is the key's symbol without Shift in the first group.
     return virtualKeyForKeysym(xcb_get_keyboard_mapping_keysyms(reply.get())[0]);
-}
-
-std::unique_ptr<KeyboardGrab> openKeyboardGrab()
-{
-    if (qEnvironmentVariable("QUORBEL_DESKTOP") != QLatin1String("memory")) {
-        if (auto grab = X11KeyboardGrab::open())
-            return grab;
-    }
-    return std::make_unique<FakeKeyboardGrab>();
 }

@@ -30,7 +30,3 @@ private:
 // letters of either case, F1..F16, Backspace, Space, Delete and the Shift, Ctrl and Alt keys
 // (16, 17, 18); 0 for the rest.
 int virtualKeyForKeysym(quint32 keysym);
-
-// The one place where the program chooses its keyboard grab: the X11 one when Qt runs on X11 and
-// QUORBEL_DESKTOP does not ask for the in-memory desktop, else the in-memory one.
-std::unique_ptr<KeyboardGrab> openKeyboardGrab();

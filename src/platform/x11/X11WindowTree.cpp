@@ -426,6 +426,10 @@ Status X11WindowTree::requestActivation(WindowId window)
 {
     if (!m_connection.windowManagerActivates())
         return raiseAndFocus(window);
+    // The request goes to the root window, which takes it whether or not the window exists;
+    // only asking tells that a vanished window cannot be activated.
+    if (!isWindow(window))
+        return Error {QStringLiteral("the window no longer exists")};
     xcb_connection_t *c = m_connection.xcb();
     xcb_client_message_event_t event {};
     event.response_type = XCB_CLIENT_MESSAGE;

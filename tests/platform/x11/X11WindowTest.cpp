@@ -265,12 +265,4 @@ TEST_F(X11WindowTest, OverlayLooksLikeTheScreenAndArmsWithoutSeeingItsOwnClick)
     overlay.close();
 }
 
-TEST(X11Backend, ChosenAtStartUpWithTheInMemoryOneOnRequest)
-{
-    EXPECT_EQ(openDesktopBackend()->name(), QStringLiteral("x11"));
-    qputenv("QUORBEL_DESKTOP", "memory");
-    EXPECT_EQ(openDesktopBackend()->name(), QStringLiteral("memory"));
-    qunsetenv("QUORBEL_DESKTOP");
-}
-
 } // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/desktop/DesktopServices.h"
+#include "platform/desktop/HotkeyService.h"
+#include "platform/desktop/KeyboardGrab.h"
+#include "platform/picture/Result.h"
+
+#include <memory>
+
+// The platform's own implementations as far as this build has them (X11, or none). Each says
+// why it cannot be had, so that the loader can tell the user what it fell back from.
+Result<std::unique_ptr<DesktopBackend>> openNativeDesktop();
+Result<std::unique_ptr<HotkeyService>> openNativeHotkeys();
+Result<std::unique_ptr<KeyboardGrab>> openNativeKeyboardGrab();

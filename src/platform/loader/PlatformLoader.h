@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/desktop/DesktopServices.h"
+#include "platform/desktop/HotkeyService.h"
+#include "platform/desktop/KeyboardGrab.h"
+#include "platform/desktop/SoundService.h"
+
+#include <QLoggingCategory>
+
+#include <memory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
+
+// The one place where the program chooses the implementations of the desktop interfaces: the
+// X11 ones when an X server answers, else the in-memory ones. The environment variable
+// QUORBEL_DESKTOP=memory asks for the in-memory desktop even where X11 works (tests). A build
+// without X11 has the in-memory desktop only. Called after the QGuiApplication exists, so the
+// X11 services share Qt's connection where Qt runs on X11.
+
+// Desktop services: screens and grabbing, the window tree, input.
+std::unique_ptr<DesktopBackend> openDesktopBackend();
+// System-wide hotkeys; the in-memory service registers everything and never fires.
+std::unique_ptr<HotkeyService> openHotkeyService();
+// The keyboard grab of the hotkey editor; it needs Qt's own X11 connection.
+std::unique_ptr<KeyboardGrab> openKeyboardGrab();
+// Sounds go through ALSA whatever desktop runs; without a device they are simply not heard.
+std::unique_ptr<SoundService> openSoundService();
