@@ -1,5 +1,8 @@
 #include "editor/PictureSnapshot.h"
 
+#include "platform/imaging/ParallelRows.h"
+#include "platform/picture/PictureMemory.h"
+
 #include <zstd.h>
 
 #include <algorithm>
@@ -121,11 +124,17 @@ Picture PictureSnapshot::restore() const
         empty.setDpi(m_dpiX, m_dpiY);
         return empty;
     }
-    QImage image(m_size, m_format);
+    QImage image = PictureMemory::allocate(m_size, m_format);
     if (image.isNull())
         return Picture();
-    for (std::size_t i = 0; i < m_strips.size(); ++i)
-        m_strips[i]->copyTo(image.scanLine(int(i) * m_stripRows));
+    // Strips unpack independently, so every core takes a share of them.
+    uchar *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const int strips = int(m_strips.size());
+    ParallelRows::run(strips, ParallelRows::threadsFor(area()), [&](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            m_strips[std::size_t(i)]->copyTo(bits + stride * qsizetype(i) * m_stripRows);
+    });
     return Picture(image, m_dpiX, m_dpiY);
 }
 

@@ -1,22 +1,17 @@
 #include "platform/imaging/ColourFilters.h"
 
+#include "platform/imaging/PictureRows.h"
+
 #include <array>
 
 namespace Imaging {
 
 namespace {
 
-// Calls `change` on every run of pixels of the area that lies inside the picture.
 template <typename Change>
 void forEachSpan(Picture &picture, const QRegion &area, Change change)
 {
-    const QRegion clipped = area.intersected(picture.rect());
-    for (const QRect &rect : clipped) {
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            QRgb *line = picture.row(y) + rect.left();
-            change(line, rect.width());
-        }
-    }
+    PictureRows::changeArea(picture, area, change);
 }
 
 int grayOf(QRgb p)

@@ -1,5 +1,7 @@
 #include "platform/imaging/RotateFlip.h"
 
+#include "platform/imaging/ParallelRows.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,10 +12,13 @@ namespace {
 // An uninitialised picture of the same pixel format; every caller writes each pixel.
 Picture blankLike(const Picture &picture, int width, int height, bool swapDpi)
 {
-    if (!Picture::sizeAllowed(width, height))
-        return Picture();
-    return swapDpi ? Picture(QImage(width, height, picture.image().format()), picture.dpiY(), picture.dpiX())
-                   : Picture(QImage(width, height, picture.image().format()), picture.dpiX(), picture.dpiY());
+    return swapDpi ? Picture::uninitialised(width, height, picture.hasAlpha(), picture.dpiY(), picture.dpiX())
+                   : Picture::uninitialised(width, height, picture.hasAlpha(), picture.dpiX(), picture.dpiY());
+}
+
+int threadsFor(const Picture &picture)
+{
+    return ParallelRows::threadsFor(static_cast<long long>(picture.width()) * picture.height());
 }
 
 // Rotates in square blocks so that both the rows read and the rows written stay in the cache;
@@ -30,27 +35,34 @@ Picture rotate(const Picture &picture)
     Picture result = blankLike(picture, h, w, true);
     if (result.isEmpty())
         return result;
-    const QRgb *rows[Block];
-    for (int by = 0; by < h; by += Block) {
-        const int yEnd = std::min(by + Block, h);
-        for (int y = by; y < yEnd; ++y)
-            rows[y - by] = picture.constRow(y);
-        for (int bx = 0; bx < w; bx += Block) {
-            const int xEnd = std::min(bx + Block, w);
-            for (int x = bx; x < xEnd; ++x) {
-                // Source column x becomes destination row x (clockwise, read bottom-up) or row
-                // w-1-x (counter-clockwise, read top-down).
-                QRgb *out = result.row(Clockwise ? x : w - 1 - x);
-                if (Clockwise) {
-                    for (int y = by; y < yEnd; ++y)
-                        out[h - 1 - y] = rows[y - by][x];
-                } else {
-                    for (int y = by; y < yEnd; ++y)
-                        out[y] = rows[y - by][x];
+    uchar *bits = result.bits();
+    const qsizetype stride = result.bytesPerLine();
+    // Threads take bands of whole source blocks, so each writes its own columns of the result;
+    // a block is 256 bytes of a result row, so no two threads share a cache line.
+    const int blocks = (h + Block - 1) / Block;
+    ParallelRows::run(blocks, threadsFor(picture), [&](int firstBlock, int endBlock) {
+        const QRgb *rows[Block];
+        for (int by = firstBlock * Block; by < std::min(endBlock * Block, h); by += Block) {
+            const int yEnd = std::min(by + Block, h);
+            for (int y = by; y < yEnd; ++y)
+                rows[y - by] = picture.constRow(y);
+            for (int bx = 0; bx < w; bx += Block) {
+                const int xEnd = std::min(bx + Block, w);
+                for (int x = bx; x < xEnd; ++x) {
+                    // Source column x becomes destination row x (clockwise, read bottom-up) or
+                    // row w-1-x (counter-clockwise, read top-down).
+                    auto *out = reinterpret_cast<QRgb *>(bits + stride * (Clockwise ? x : w - 1 - x));
+                    if (Clockwise) {
+                        for (int y = by; y < yEnd; ++y)
+                            out[h - 1 - y] = rows[y - by][x];
+                    } else {
+                        for (int y = by; y < yEnd; ++y)
+                            out[y] = rows[y - by][x];
+                    }
                 }
             }
         }
-    }
+    });
     return result;
 }
 
@@ -71,12 +83,17 @@ Picture flipHorizontal(const Picture &picture)
     if (picture.isEmpty())
         return picture;
     Picture result = blankLike(picture, picture.width(), picture.height(), false);
+    if (result.isEmpty())
+        return result;
     const int w = picture.width();
-    for (int y = 0; y < picture.height(); ++y) {
-        const QRgb *in = picture.constRow(y);
-        QRgb *out = result.row(y);
-        std::reverse_copy(in, in + w, out);
-    }
+    uchar *bits = result.bits();
+    const qsizetype stride = result.bytesPerLine();
+    ParallelRows::run(picture.height(), threadsFor(picture), [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const QRgb *in = picture.constRow(y);
+            std::reverse_copy(in, in + w, reinterpret_cast<QRgb *>(bits + stride * y));
+        }
+    });
     return result;
 }
 
@@ -85,10 +102,16 @@ Picture flipVertical(const Picture &picture)
     if (picture.isEmpty())
         return picture;
     Picture result = blankLike(picture, picture.width(), picture.height(), false);
+    if (result.isEmpty())
+        return result;
     const int h = picture.height();
     const std::size_t bytes = std::size_t(picture.width()) * sizeof(QRgb);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(result.row(h - 1 - y), picture.constRow(y), bytes);
+    uchar *bits = result.bits();
+    const qsizetype stride = result.bytesPerLine();
+    ParallelRows::run(h, threadsFor(picture), [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            std::memcpy(bits + stride * (h - 1 - y), picture.constRow(y), bytes);
+    });
     return result;
 }
 

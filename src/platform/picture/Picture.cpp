@@ -3,6 +3,7 @@
 #include "platform/picture/PictureMemory.h"
 
 #include <atomic>
+#include <utility>
 #include <limits>
 
 namespace {
@@ -51,6 +52,19 @@ void Picture::detach()
 {
     if (!m_image.isNull() && !m_image.isDetached())
         m_image = PictureMemory::copy(m_image);
+}
+
+QImage Picture::detachWithoutCopy()
+{
+    if (m_image.isNull() || m_image.isDetached())
+        return QImage();
+    QImage fresh = PictureMemory::allocate(m_image.size(), m_image.format());
+    if (fresh.isNull()) {
+        // No memory for a fresh buffer: let the ordinary copy report it the way it does.
+        detach();
+        return QImage();
+    }
+    return std::exchange(m_image, std::move(fresh));
 }
 
 void Picture::setDpi(int dpiX, int dpiY)

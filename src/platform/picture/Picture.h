@@ -72,6 +72,12 @@ public:
     // Makes the pixels this picture's own, copying them (into PictureMemory) when another copy
     // shares them. Writing through QImage would copy them into Qt's own memory instead.
     void detach();
+    // For operations that go over every row anyway: when the pixels are shared, gives this
+    // picture an uninitialised buffer of the same size and format and returns the shared pixels,
+    // from which the caller fills every row itself (one pass over memory instead of a copy and
+    // then the operation). Returns a null image, changing nothing, when the pixels were this
+    // picture's own already.
+    QImage detachWithoutCopy();
 
     // Drops the alpha plane ("set to 24 bits"); colours stay as they are, alpha becomes 255.
     void setTo24Bit();
