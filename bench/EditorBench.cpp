@@ -291,6 +291,8 @@ void BM_IdleMemoryAfterClose(benchmark::State &state)
 {
     for (auto _ : state) {
         const Picture tall = BenchPictures::tall();
+        // Buffers other benchmarks left in the pool would go during the wait below.
+        PictureMemory::trim();
         malloc_trim(0);
         const std::int64_t before = residentBytes();
         {

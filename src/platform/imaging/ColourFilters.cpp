@@ -3,6 +3,7 @@
 #include "platform/imaging/PictureRows.h"
 
 #include <array>
+#include <cstdint>
 
 namespace Imaging {
 
@@ -14,9 +15,21 @@ void forEachSpan(Picture &picture, const QRegion &area, Change change)
     PictureRows::changeArea(picture, area, change);
 }
 
-int grayOf(QRgb p)
+// (21 × R + 71 × G + 8 × B) div 100 in plain unsigned arithmetic, which the compiler vectorises:
+// for numerators up to 25,500, (v × 5243) >> 19 equals v div 100 exactly. The loop is bound by
+// arithmetic rather than memory, so processors with AVX2 get a version that does twice the
+// pixels per instruction.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void graySpan(QRgb *p, int n)
 {
-    return (21 * qRed(p) + 71 * qGreen(p) + 8 * qBlue(p)) / 100;
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t v = p[i];
+        const std::uint32_t sum = 21 * ((v >> 16) & 0xffu) + 71 * ((v >> 8) & 0xffu) + 8 * (v & 0xffu);
+        const std::uint32_t g = (sum * 5243u) >> 19;
+        p[i] = (v & 0xff000000u) | (g * 0x010101u);
+    }
 }
 
 // The sepia colour of each luminance 0..99, computed once.
@@ -38,16 +51,24 @@ const std::array<QRgb, 100> &sepiaTable()
     return table;
 }
 
+// Sepia from the table of luminances; AVX2 looks up eight pixels at a time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void sepiaSpan(const QRgb *table, QRgb *p, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t v = p[i];
+        const std::uint32_t l = (21 * ((v >> 16) & 0xffu) + 71 * ((v >> 8) & 0xffu) + 8 * (v & 0xffu)) >> 8;
+        p[i] = (table[l] & 0x00ffffffu) | (v & 0xff000000u);
+    }
+}
+
 } // namespace
 
 void grayscale(Picture &picture, const QRegion &area)
 {
-    forEachSpan(picture, area, [](QRgb *p, int n) {
-        for (int i = 0; i < n; ++i) {
-            const int g = grayOf(p[i]);
-            p[i] = qRgba(g, g, g, qAlpha(p[i]));
-        }
-    });
+    forEachSpan(picture, area, graySpan);
 }
 
 void negative(Picture &picture, const QRegion &area)
@@ -66,14 +87,8 @@ QRgb sepiaPixel(QRgb pixel)
 
 void sepiaTone(Picture &picture, const QRect &area)
 {
-    const auto &table = sepiaTable();
-    forEachSpan(picture, QRegion(area), [&table](QRgb *p, int n) {
-        for (int i = 0; i < n; ++i) {
-            const QRgb v = p[i];
-            const int l = (21 * qRed(v) + 71 * qGreen(v) + 8 * qBlue(v)) >> 8;
-            p[i] = (table[l] & 0x00ffffffu) | (v & 0xff000000u);
-        }
-    });
+    const QRgb *table = sepiaTable().data();
+    forEachSpan(picture, QRegion(area), [table](QRgb *p, int n) { sepiaSpan(table, p, n); });
 }
 
 void fillArea(Picture &picture, const QRegion &area, QRgb colour)
