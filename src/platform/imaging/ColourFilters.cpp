@@ -2,6 +2,7 @@
 
 #include "platform/imaging/PictureRows.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -51,16 +52,23 @@ const std::array<QRgb, 100> &sepiaTable()
     return table;
 }
 
-// Sepia from the table of luminances; AVX2 looks up eight pixels at a time.
+// The sepia table's formulas worked out per pixel, in plain unsigned arithmetic the compiler
+// vectorises (a table lookup per pixel does not): for luminances up to 99, (l × 69) >> 9 is
+// 40 × l × 20 div 5940, (l × 1655) >> 12 is 40 × l div 99, and ((x × 510 + 99) × 331) >> 16 is
+// the scaling to 0..255. A test holds it to the table for every colour.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 [[gnu::target_clones("avx2", "default")]]
 #endif
-void sepiaSpan(const QRgb *table, QRgb *p, int n)
+void sepiaSpan(QRgb *p, int n)
 {
+    auto scaleAndLift = [](std::uint32_t x) { return std::min(((x * 510u + 99u) * 331u >> 16) + 8u, 255u); };
     for (int i = 0; i < n; ++i) {
         const std::uint32_t v = p[i];
         const std::uint32_t l = (21 * ((v >> 16) & 0xffu) + 71 * ((v >> 8) & 0xffu) + 8 * (v & 0xffu)) >> 8;
-        p[i] = (table[l] & 0x00ffffffu) | (v & 0xff000000u);
+        const std::uint32_t r = scaleAndLift(l);
+        const std::uint32_t g = scaleAndLift(l - ((l * 69u) >> 9));
+        const std::uint32_t b = scaleAndLift(l - ((l * 1655u) >> 12));
+        p[i] = (v & 0xff000000u) | (r << 16) | (g << 8) | b;
     }
 }
 
@@ -87,8 +95,7 @@ QRgb sepiaPixel(QRgb pixel)
 
 void sepiaTone(Picture &picture, const QRect &area)
 {
-    const QRgb *table = sepiaTable().data();
-    forEachSpan(picture, QRegion(area), [table](QRgb *p, int n) { sepiaSpan(table, p, n); });
+    forEachSpan(picture, QRegion(area), sepiaSpan);
 }
 
 void fillArea(Picture &picture, const QRegion &area, QRgb colour)

@@ -107,7 +107,7 @@ TEST(ColourFilters, GrayAndNegativeFollowTheRegionExactly)
     EXPECT_EQ(p.constRow(0)[0], qRgba(55, 155, 205, 77));
 }
 
-TEST(ColourFilters, GrayIsTheWeightedSumDividedByAHundredForEveryColour)
+TEST(ColourFilters, GrayAndSepiaOfEveryColourFollowTheirFormulas)
 {
     // Every red and green value, blue in steps of 15 and the alpha passing through.
     Picture p(256 * 18, 256, true);
@@ -118,12 +118,15 @@ TEST(ColourFilters, GrayIsTheWeightedSumDividedByAHundredForEveryColour)
         }
     }
     const Picture before = p;
+    Picture sepia = p;
     Imaging::grayscale(p, QRegion(p.rect()));
+    Imaging::sepiaTone(sepia, sepia.rect());
     for (int y = 0; y < p.height(); ++y) {
         for (int x = 0; x < p.width(); ++x) {
             const QRgb v = before.constRow(y)[x];
             const int gray = (21 * qRed(v) + 71 * qGreen(v) + 8 * qBlue(v)) / 100;
             ASSERT_EQ(p.constRow(y)[x], qRgba(gray, gray, gray, qAlpha(v))) << x << ", " << y;
+            ASSERT_EQ(sepia.constRow(y)[x], Imaging::sepiaPixel(v)) << x << ", " << y;
         }
     }
 }
