@@ -1,5 +1,7 @@
 #include "BenchPictures.h"
 
+#include "platform/picture/PictureMemory.h"
+
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -49,7 +51,8 @@ const Picture &tall()
             y += part.height();
         }
         painter.end();
-        return Picture(result);
+        // Where the program keeps its large pictures.
+        return Picture(PictureMemory::copy(result));
     }();
     return picture;
 }

@@ -1,20 +1,29 @@
 // The editor on the shared benchmark pictures: repainting a full-HD view of "tall" at several
 // zooms, each editing command on "tall", and the memory 15 undo steps of it hold.
 #include "BenchPictures.h"
+#include "CopyYardstick.h"
 #include "common/PanelState.h"
 #include "editor/EditorCommands.h"
 #include "editor/ImageDocument.h"
 #include "editor/ImageView.h"
 #include "platform/imaging/ViewReduction.h"
+#include "platform/picture/PictureMemory.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -88,6 +97,30 @@ void BM_CopyTallBaseline(benchmark::State &state)
 }
 BENCHMARK(BM_CopyTallBaseline)->Unit(benchmark::kMillisecond);
 
+// A new picture copied from "tall" each time, as every edit of a shared picture makes one: with
+// the picture memory pool only the first may fault its pages in (first_ms), the rest run at the
+// speed of a warm copy.
+void BM_NewCopyTall(benchmark::State &state)
+{
+    const Picture &tall = BenchPictures::tall();
+    PictureMemory::trim();
+    CopyYardstick yardstick;
+    double firstMs = -1;
+    for (auto _ : state) {
+        Picture copy = tall;
+        const auto began = std::chrono::steady_clock::now();
+        yardstick.start();
+        copy.detach();
+        yardstick.stop();
+        if (firstMs < 0)
+            firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+        benchmark::DoNotOptimize(copy.constRow(0));
+    }
+    state.counters["first_ms"] = firstMs;
+    yardstick.report(state, tall);
+}
+BENCHMARK(BM_NewCopyTall)->Unit(benchmark::kMillisecond);
+
 // The half-size level of "tall" alone, the bulk of the first reduced repaint after an edit.
 void BM_HalveTall(benchmark::State &state)
 {
@@ -98,11 +131,13 @@ void BM_HalveTall(benchmark::State &state)
 BENCHMARK(BM_HalveTall)->Unit(benchmark::kMillisecond);
 
 // One command on a fresh document holding "tall" (the undo point it saves is part of its cost).
+// Beside each, x_copy: its time over a warm copy of "tall" in the same run.
 void runCommand(benchmark::State &state, const std::function<void(ImageDocument &, EditorCommands &)> &prepare,
                 const std::function<void(EditorCommands &)> &command)
 {
     PanelState panel;
     std::unique_ptr<ImageDocument> document;
+    CopyYardstick yardstick;
     for (auto _ : state) {
         state.PauseTiming();
         document = std::make_unique<ImageDocument>();
@@ -111,8 +146,11 @@ void runCommand(benchmark::State &state, const std::function<void(ImageDocument 
         if (prepare)
             prepare(*document, commands);
         state.ResumeTiming();
+        yardstick.start();
         command(commands);
+        yardstick.stop();
     }
+    yardstick.report(state, BenchPictures::tall());
 }
 
 void selectEllipse(ImageDocument &d, EditorCommands &)
@@ -158,6 +196,7 @@ void BM_MakeBackgroundTransparent(benchmark::State &state)
 {
     PanelState panel;
     std::unique_ptr<ImageDocument> document;
+    CopyYardstick yardstick;
     for (auto _ : state) {
         state.PauseTiming();
         document = std::make_unique<ImageDocument>();
@@ -165,8 +204,11 @@ void BM_MakeBackgroundTransparent(benchmark::State &state)
         outlineOfACapture(*document, panel);
         EditorCommands commands(*document, panel);
         state.ResumeTiming();
+        yardstick.start();
         commands.makeBackgroundTransparent();
+        yardstick.stop();
     }
+    yardstick.report(state, BenchPictures::tall());
 }
 BENCHMARK(BM_MakeBackgroundTransparent)->Unit(benchmark::kMillisecond);
 
@@ -178,10 +220,14 @@ void BM_UndoRedo(benchmark::State &state)
     EditorCommands commands(document, panel);
     commands.negative();
     document.undoBytes(true);
+    CopyYardstick yardstick;
     for (auto _ : state) {
+        yardstick.start();
         document.undo();
         document.redo();
+        yardstick.stop();
     }
+    yardstick.report(state, BenchPictures::tall());
 }
 BENCHMARK(BM_UndoRedo)->Unit(benchmark::kMillisecond);
 
@@ -229,6 +275,46 @@ void BM_UndoMemorySelectionEdits(benchmark::State &state)
     });
 }
 BENCHMARK(BM_UndoMemorySelectionEdits)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Resident memory before a document opens "tall", after whole-picture edits and closing it, and
+// once the program has been idle for a few seconds (the picture memory pool gives its buffers
+// back on its own).
+std::int64_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * std::int64_t(sysconf(_SC_PAGESIZE));
+}
+
+void BM_IdleMemoryAfterClose(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const Picture tall = BenchPictures::tall();
+        // Buffers other benchmarks left in the pool would go during the wait below.
+        PictureMemory::trim();
+        malloc_trim(0);
+        const std::int64_t before = residentBytes();
+        {
+            ImageDocument document;
+            document.setPicture(tall);
+            PanelState panel;
+            EditorCommands commands(document, panel);
+            commands.negative();
+            commands.rotateRight();
+            commands.grayscale();
+            document.undo();
+            document.undoBytes(true);
+            state.counters["open_MB"] = double(residentBytes() - before) / 1e6;
+        }
+        state.counters["closed_MB"] = double(residentBytes() - before) / 1e6;
+        // What the program does when it goes idle, after the pool's own idle time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+        malloc_trim(0);
+        state.counters["idle_MB"] = double(residentBytes() - before) / 1e6;
+    }
+}
+BENCHMARK(BM_IdleMemoryAfterClose)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

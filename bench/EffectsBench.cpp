@@ -1,4 +1,5 @@
 #include "BenchPictures.h"
+#include "CopyYardstick.h"
 
 #include "effects/EdgeEffects.h"
 #include "platform/imaging/SoftShadow.h"
@@ -21,17 +22,22 @@ bool missing(benchmark::State &state, const Picture &picture)
     return true;
 }
 
-// The soft shadow alone (alpha plane, blur, shift, shade) at offset 3, darkness 8.
+// The soft shadow alone (alpha plane, blur, shift, shade) at offset 3, darkness 8. Each benchmark
+// here reports its time over a warm copy of the picture in the same run (x_copy).
 void BM_SoftShadow(benchmark::State &state)
 {
     const Picture &picture = pictureFor(state);
     if (missing(state, picture))
         return;
     const SoftShadow::Params params{static_cast<double>(state.range(1)), 3, 3, qRgb(0, 0, 0), 80};
+    CopyYardstick yardstick;
     for (auto _ : state) {
+        yardstick.start();
         Picture result = SoftShadow::apply(picture, params);
         benchmark::DoNotOptimize(result);
+        yardstick.stop();
     }
+    yardstick.report(state, picture);
 }
 
 // The whole routine as a capture runs it: argument 1 is the blur (0 = no shadow), argument 2
@@ -55,11 +61,15 @@ void BM_ApplyEdgeEffects(benchmark::State &state)
         params.watermarkY = -35;
         params.watermarkOpacity = 8;
     }
+    CopyYardstick yardstick;
     for (auto _ : state) {
+        yardstick.start();
         Picture result = picture;
         benchmark::DoNotOptimize(ApplyEdgeEffects(result, params, watermark));
         benchmark::DoNotOptimize(result);
+        yardstick.stop();
     }
+    yardstick.report(state, picture);
 }
 
 } // namespace

@@ -143,17 +143,25 @@ void CaptureController::HidePanelForCapture()
             m_host.panel->hide();
         // The unmap reaches the server, and the window manager and the windows beneath repaint.
         m_desktop.input.sync();
+        prepareGrab();
         sleep(50);
         processEvents(1);
         processEvents(5);
         sleep(200);
         processEvents(5);
     } else {
+        prepareGrab();
         processEvents(5);
         sleep(150);
         processEvents(5);
     }
     m_state.previousForeground = m_desktop.windows.foregroundWindow().value;
+}
+
+void CaptureController::prepareGrab()
+{
+    // The first grab's memory is set up now, while the panel is on its way out anyway.
+    m_desktop.screen.prepareGrab(virtualDesktopRect(m_desktop.screen.monitors()));
 }
 
 std::unique_ptr<TMainWin> CaptureController::newCaptureEditor()

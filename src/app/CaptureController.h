@@ -123,6 +123,7 @@ private:
     void showPanel();
     void reloadCursors();
     void scheduleTrim();
+    void prepareGrab();
 
     DesktopServices m_desktop;
     SoundService &m_sound;

@@ -14,6 +14,7 @@
 #include "editor/CurrentEditor.h"
 #include "editor/TMainWin.h"
 #include "platform/desktop/HotkeyService.h"
+#include "platform/picture/PictureMemory.h"
 #include "settings/HotkeyCodes.h"
 
 #include <QApplication>
@@ -504,6 +505,7 @@ void TMainPanel::hotkeyPressed(int modifiers, int virtualKey)
 void TMainPanel::TrimWorkingSet()
 {
     // Hands freed memory back to the system, as a program that mostly waits in the tray should.
+    PictureMemory::trim();
     ::malloc_trim(0);
     emit workingSetTrimmed();
 }

@@ -1,6 +1,8 @@
 #include "common/ViewRenderer.h"
 
 #include "platform/imaging/ViewReduction.h"
+#include "platform/imaging/ParallelRows.h"
+#include "platform/picture/PictureMemory.h"
 
 #include <QPainter>
 
@@ -21,7 +23,7 @@ void ViewRenderer::ensureRows(int index, int firstRow, int endRow)
         const QImage &image = m_picture.image();
         Level base;
         if (m_picture.hasAlpha()) {
-            base.image = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+            base.image = PictureMemory::allocate(image.size(), QImage::Format_ARGB32_Premultiplied);
             base.ready.assign(std::size_t((image.height() + BandRows - 1) / BandRows), 0);
         } else {
             base.image = image;
@@ -32,32 +34,49 @@ void ViewRenderer::ensureRows(int index, int firstRow, int endRow)
     while (int(m_levels.size()) <= index) {
         const QImage &previous = m_levels.back().image;
         Level next;
-        next.image = QImage((previous.width() + 1) / 2, (previous.height() + 1) / 2, previous.format());
+        next.image = PictureMemory::allocate((previous.width() + 1) / 2, (previous.height() + 1) / 2, previous.format());
         next.ready.assign(std::size_t((next.image.height() + BandRows - 1) / BandRows), 0);
         m_levels.push_back(std::move(next));
     }
-    const int height = m_levels[std::size_t(index)].image.height();
+    Level &level = m_levels[std::size_t(index)];
+    const int height = level.image.height();
     firstRow = std::clamp(firstRow, 0, height);
     endRow = std::clamp(endRow, 0, height);
+    std::vector<int> missing;
     for (int band = firstRow / BandRows; band * BandRows < endRow; ++band) {
-        if (m_levels[std::size_t(index)].ready[std::size_t(band)])
-            continue;
-        const int y0 = band * BandRows;
-        const int y1 = std::min(y0 + BandRows, height);
-        if (index == 0) {
-            QImage &target = m_levels[0].image;
-            for (int y = y0; y < y1; ++y) {
-                const QRgb *in = m_picture.constRow(y);
-                QRgb *out = reinterpret_cast<QRgb *>(target.scanLine(y));
-                for (int x = 0; x < target.width(); ++x)
-                    out[x] = qPremultiply(in[x]);
-            }
-        } else {
-            ensureRows(index - 1, 2 * y0, 2 * y1);
-            Imaging::halveRows(m_levels[std::size_t(index - 1)].image, m_levels[std::size_t(index)].image, y0, y1);
-        }
-        m_levels[std::size_t(index)].ready[std::size_t(band)] = 1;
+        if (!level.ready[std::size_t(band)])
+            missing.push_back(band);
     }
+    if (missing.empty())
+        return;
+    if (index > 0)
+        ensureRows(index - 1, 2 * missing.front() * BandRows, 2 * (missing.back() + 1) * BandRows);
+    // The first view of a new picture needs a screenful of bands at once; they are independent,
+    // so every core takes a share. The pointers are taken once: scanLine() is not for threads.
+    uchar *bits = level.image.bits();
+    const qsizetype stride = level.image.bytesPerLine();
+    const int width = level.image.width();
+    const QImage *previous = index > 0 ? &m_levels[std::size_t(index - 1)].image : nullptr;
+    const int bands = int(missing.size());
+    const int threads = ParallelRows::threadsFor(static_cast<long long>(width) * bands * BandRows * (index > 0 ? 4 : 1));
+    ParallelRows::run(bands, threads, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const int y0 = missing[std::size_t(i)] * BandRows;
+            const int y1 = std::min(y0 + BandRows, height);
+            if (index == 0) {
+                for (int y = y0; y < y1; ++y) {
+                    const QRgb *in = m_picture.constRow(y);
+                    auto *out = reinterpret_cast<QRgb *>(bits + stride * y);
+                    for (int x = 0; x < width; ++x)
+                        out[x] = qPremultiply(in[x]);
+                }
+            } else {
+                Imaging::halveRows(*previous, bits, stride, width, height, y0, y1);
+            }
+        }
+    });
+    for (const int band : missing)
+        level.ready[std::size_t(band)] = 1;
 }
 
 void ViewRenderer::paint(QPainter &painter, const QRect &exposed, const ViewMapping &mapping, const QColor &background)

@@ -9,7 +9,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QPainter>
 
 EditorCommands::EditorCommands(ImageDocument &document, PanelState &panel) : m_document(document), m_panel(panel)
 {
@@ -187,22 +186,13 @@ void EditorCommands::makeBackgroundTransparent()
 {
     if (!canMakeBackgroundTransparent())
         return;
-    const Picture &picture = m_document.picture();
-    // The outline decides what stays: draw the picture's colours through it onto a sheet of the
-    // key colour; whatever shows the key afterwards becomes transparent.
-    QImage scratch(picture.size(), QImage::Format_RGB32);
-    scratch.fill(m_panel.effectsKeyColor);
-    const QRgb key = scratch.pixel(0, 0);
-    {
-        QImage colours = picture.image();
-        if (colours.format() == QImage::Format_ARGB32)
-            colours.reinterpretAsFormat(QImage::Format_RGB32); // colours only, alpha disregarded
-        QPainter painter(&scratch);
-        painter.setClipRegion(m_panel.lastOutline);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, colours);
-    }
+    // The outline decides what stays; whatever lies outside it, or shows the key colour inside
+    // it, becomes transparent. The key is read back as a screen pixel holds it.
+    QImage keySample(1, 1, QImage::Format_RGB32);
+    keySample.fill(m_panel.effectsKeyColor);
+    const QRgb key = keySample.pixel(0, 0);
+    const QRegion outline = m_panel.lastOutline;
     AutoUndoPause pause(m_document);
     m_document.saveUndoPoint();
-    m_document.edit([&](Picture &p) { Imaging::clearAlphaWhereReferenceIs(p, scratch, key); });
+    m_document.edit([&](Picture &p) { Imaging::clearAlphaOutsideOrKey(p, outline, key); });
 }

@@ -1,9 +1,47 @@
 #include "editor/PictureSnapshot.h"
 
+#include "platform/imaging/ParallelRows.h"
+#include "platform/picture/PictureMemory.h"
+
 #include <zstd.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+
+namespace {
+
+// One context per thread, kept: ZSTD_compress() and ZSTD_decompress() set up a fresh one for
+// every call, and a strip is small enough that setting up (and faulting in) the context's
+// memory would cost as much as the work.
+struct ZstdContexts {
+    ZSTD_CCtx *compressor = nullptr;
+    ZSTD_DCtx *decompressor = nullptr;
+    ~ZstdContexts()
+    {
+        ZSTD_freeCCtx(compressor);
+        ZSTD_freeDCtx(decompressor);
+    }
+};
+thread_local ZstdContexts t_contexts;
+
+ZSTD_CCtx *compressor()
+{
+    if (!t_contexts.compressor)
+        t_contexts.compressor = ZSTD_createCCtx();
+    return t_contexts.compressor;
+}
+
+ZSTD_DCtx *decompressor()
+{
+    if (!t_contexts.decompressor)
+        t_contexts.decompressor = ZSTD_createDCtx();
+    return t_contexts.decompressor;
+}
+
+} // namespace
 
 // Raw or compressed rows of one strip. The raw rows are those of a picture's pixel buffer, shared
 // with it (QImage copies share their pixels until one is written to, when the writer gets its
@@ -23,8 +61,11 @@ public:
             std::memcpy(destination, m_image.constScanLine(m_firstRow), std::size_t(m_rawSize));
             return;
         }
-        const std::size_t n = ZSTD_decompress(destination, std::size_t(m_rawSize), m_packed.constData(),
-                                              std::size_t(m_packed.size()));
+        ZSTD_DCtx *context = decompressor();
+        const std::size_t n = context ? ZSTD_decompressDCtx(context, destination, std::size_t(m_rawSize),
+                                                            m_packed.constData(), std::size_t(m_packed.size()))
+                                      : ZSTD_decompress(destination, std::size_t(m_rawSize), m_packed.constData(),
+                                                        std::size_t(m_packed.size()));
         // Our own frames never fail to decode; should memory be damaged, grey beats garbage.
         if (ZSTD_isError(n) || n != std::size_t(m_rawSize))
             std::memset(destination, 0x80, std::size_t(m_rawSize));
@@ -49,8 +90,10 @@ public:
         }
         const uchar *raw = image.constScanLine(m_firstRow);
         QByteArray packed(int(ZSTD_compressBound(std::size_t(m_rawSize))), Qt::Uninitialized);
+        ZSTD_CCtx *context = compressor();
         const std::size_t n =
-            ZSTD_compress(packed.data(), std::size_t(packed.size()), raw, std::size_t(m_rawSize), 1);
+            context ? ZSTD_compressCCtx(context, packed.data(), std::size_t(packed.size()), raw, std::size_t(m_rawSize), 1)
+                    : ZSTD_compress(packed.data(), std::size_t(packed.size()), raw, std::size_t(m_rawSize), 1);
         // Keep the raw rows when compressing does not pay (noise, photographs at full entropy).
         if (ZSTD_isError(n) || n >= std::size_t(m_rawSize) * 9 / 10)
             return;
@@ -121,11 +164,17 @@ Picture PictureSnapshot::restore() const
         empty.setDpi(m_dpiX, m_dpiY);
         return empty;
     }
-    QImage image(m_size, m_format);
+    QImage image = PictureMemory::allocate(m_size, m_format);
     if (image.isNull())
         return Picture();
-    for (std::size_t i = 0; i < m_strips.size(); ++i)
-        m_strips[i]->copyTo(image.scanLine(int(i) * m_stripRows));
+    // Strips unpack independently, so every core takes a share of them.
+    uchar *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const int strips = int(m_strips.size());
+    ParallelRows::run(strips, ParallelRows::threadsFor(area()), [&](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            m_strips[std::size_t(i)]->copyTo(bits + stride * qsizetype(i) * m_stripRows);
+    });
     return Picture(image, m_dpiX, m_dpiY);
 }
 
@@ -174,6 +223,9 @@ void StripPacker::waitUntilIdle()
 
 void StripPacker::run()
 {
+    // Packing can wait; the edits the user is making meanwhile cannot. On Linux the nice value
+    // belongs to the thread, so this lowers only the packer.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     for (;;) {
         std::shared_ptr<SnapshotStrip> strip;
         {

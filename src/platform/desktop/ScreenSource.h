@@ -38,6 +38,11 @@ public:
     // shared. On failure the picture's contents are undefined.
     virtual Status grab(const QRect &area, Picture &picture) = 0;
 
+    // Gets ready for a grab of `area` soon, so that the first grab after start does not set up
+    // and fault in its memory while the user waits. Called while the panel hides for a capture;
+    // where there is nothing to prepare it does nothing.
+    virtual void prepareGrab(const QRect &area) { (void)area; }
+
     // The cursor image with its hot spot and the pointer position; none when the cursor is
     // hidden or its image cannot be read.
     virtual std::optional<CursorImage> cursor() = 0;

@@ -1,5 +1,7 @@
 #include "platform/imaging/AlphaByColour.h"
 
+#include "platform/imaging/PictureRows.h"
+
 #include <algorithm>
 
 namespace Imaging {
@@ -8,22 +10,23 @@ void setAlphaForColourRange(Picture &picture, const QRegion &area, QRgb from, QR
 {
     if (picture.isEmpty())
         return;
-    picture.addAlphaPlane();
     const int rLow = std::min(qRed(from), qRed(to)), rHigh = std::max(qRed(from), qRed(to));
     const int gLow = std::min(qGreen(from), qGreen(to)), gHigh = std::max(qGreen(from), qGreen(to));
     const int bLow = std::min(qBlue(from), qBlue(to)), bHigh = std::max(qBlue(from), qBlue(to));
     const QRgb alphaBits = QRgb(std::clamp(alpha, 0, 255)) << 24;
-    for (const QRect &rect : area.intersected(picture.rect())) {
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            QRgb *p = picture.row(y);
-            for (int x = rect.left(); x <= rect.right(); ++x) {
+    PictureRows::changeArea(
+        picture, area,
+        [&](QRgb *p, int count) {
+            for (int x = 0; x < count; ++x) {
                 const QRgb v = p[x];
                 if (qRed(v) >= rLow && qRed(v) <= rHigh && qGreen(v) >= gLow && qGreen(v) <= gHigh
                     && qBlue(v) >= bLow && qBlue(v) <= bHigh)
                     p[x] = (v & 0x00ffffffu) | alphaBits;
             }
-        }
-    }
+        },
+        true);
+    // An area outside the picture changes no pixel, but the plane is still added.
+    picture.addAlphaPlane();
 }
 
 void clearAlphaWhereReferenceIs(Picture &picture, const QImage &reference, QRgb key)
@@ -43,6 +46,28 @@ void clearAlphaWhereReferenceIs(Picture &picture, const QImage &reference, QRgb 
                 p[x] &= 0x00ffffffu;
         }
     }
+}
+
+void clearAlphaOutsideOrKey(Picture &picture, const QRegion &keep, QRgb key)
+{
+    if (picture.isEmpty())
+        return;
+    const PictureRows::RowSpans spans(keep, picture.rect());
+    const QRgb keyColour = key & 0x00ffffffu;
+    const int width = picture.width();
+    PictureRows::forEachRow(picture, 0, picture.height(), true, [&](int y, QRgb *p) {
+        int x = 0;
+        spans.forRow(y, [&](int left, int count) {
+            for (; x < left; ++x)
+                p[x] &= 0x00ffffffu;
+            for (; x < left + count; ++x) {
+                if ((p[x] & 0x00ffffffu) == keyColour)
+                    p[x] &= 0x00ffffffu;
+            }
+        });
+        for (; x < width; ++x)
+            p[x] &= 0x00ffffffu;
+    });
 }
 
 } // namespace Imaging

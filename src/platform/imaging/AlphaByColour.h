@@ -16,4 +16,9 @@ void setAlphaForColourRange(Picture &picture, const QRegion &area, QRgb from, QR
 // exactly the colour `key`.
 void clearAlphaWhereReferenceIs(Picture &picture, const QImage &reference, QRgb key);
 
+// Makes transparent every pixel outside `keep` and every pixel inside it whose colour is exactly
+// `key`: what painting the picture through `keep` onto a sheet of the key colour and then
+// clearing where that sheet shows the key gives, without the sheet.
+void clearAlphaOutsideOrKey(Picture &picture, const QRegion &keep, QRgb key);
+
 } // namespace Imaging

@@ -1,27 +1,36 @@
 #include "platform/imaging/ColourFilters.h"
 
+#include "platform/imaging/PictureRows.h"
+
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace Imaging {
 
 namespace {
 
-// Calls `change` on every run of pixels of the area that lies inside the picture.
 template <typename Change>
 void forEachSpan(Picture &picture, const QRegion &area, Change change)
 {
-    const QRegion clipped = area.intersected(picture.rect());
-    for (const QRect &rect : clipped) {
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            QRgb *line = picture.row(y) + rect.left();
-            change(line, rect.width());
-        }
-    }
+    PictureRows::changeArea(picture, area, change);
 }
 
-int grayOf(QRgb p)
+// (21 × R + 71 × G + 8 × B) div 100 in plain unsigned arithmetic, which the compiler vectorises:
+// for numerators up to 25,500, (v × 5243) >> 19 equals v div 100 exactly. The loop is bound by
+// arithmetic rather than memory, so processors with AVX2 get a version that does twice the
+// pixels per instruction.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void graySpan(QRgb *p, int n)
 {
-    return (21 * qRed(p) + 71 * qGreen(p) + 8 * qBlue(p)) / 100;
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t v = p[i];
+        const std::uint32_t sum = 21 * ((v >> 16) & 0xffu) + 71 * ((v >> 8) & 0xffu) + 8 * (v & 0xffu);
+        const std::uint32_t g = (sum * 5243u) >> 19;
+        p[i] = (v & 0xff000000u) | (g * 0x010101u);
+    }
 }
 
 // The sepia colour of each luminance 0..99, computed once.
@@ -43,16 +52,31 @@ const std::array<QRgb, 100> &sepiaTable()
     return table;
 }
 
+// The sepia table's formulas worked out per pixel, in plain unsigned arithmetic the compiler
+// vectorises (a table lookup per pixel does not): for luminances up to 99, (l × 69) >> 9 is
+// 40 × l × 20 div 5940, (l × 1655) >> 12 is 40 × l div 99, and ((x × 510 + 99) × 331) >> 16 is
+// the scaling to 0..255. A test holds it to the table for every colour.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void sepiaSpan(QRgb *p, int n)
+{
+    auto scaleAndLift = [](std::uint32_t x) { return std::min(((x * 510u + 99u) * 331u >> 16) + 8u, 255u); };
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t v = p[i];
+        const std::uint32_t l = (21 * ((v >> 16) & 0xffu) + 71 * ((v >> 8) & 0xffu) + 8 * (v & 0xffu)) >> 8;
+        const std::uint32_t r = scaleAndLift(l);
+        const std::uint32_t g = scaleAndLift(l - ((l * 69u) >> 9));
+        const std::uint32_t b = scaleAndLift(l - ((l * 1655u) >> 12));
+        p[i] = (v & 0xff000000u) | (r << 16) | (g << 8) | b;
+    }
+}
+
 } // namespace
 
 void grayscale(Picture &picture, const QRegion &area)
 {
-    forEachSpan(picture, area, [](QRgb *p, int n) {
-        for (int i = 0; i < n; ++i) {
-            const int g = grayOf(p[i]);
-            p[i] = qRgba(g, g, g, qAlpha(p[i]));
-        }
-    });
+    forEachSpan(picture, area, graySpan);
 }
 
 void negative(Picture &picture, const QRegion &area)
@@ -71,14 +95,7 @@ QRgb sepiaPixel(QRgb pixel)
 
 void sepiaTone(Picture &picture, const QRect &area)
 {
-    const auto &table = sepiaTable();
-    forEachSpan(picture, QRegion(area), [&table](QRgb *p, int n) {
-        for (int i = 0; i < n; ++i) {
-            const QRgb v = p[i];
-            const int l = (21 * qRed(v) + 71 * qGreen(v) + 8 * qBlue(v)) >> 8;
-            p[i] = (table[l] & 0x00ffffffu) | (v & 0xff000000u);
-        }
-    });
+    forEachSpan(picture, QRegion(area), sepiaSpan);
 }
 
 void fillArea(Picture &picture, const QRegion &area, QRgb colour)

@@ -3,6 +3,7 @@
 #include "platform/imaging/GaussianAlphaBlur.h"
 #include "platform/imaging/ParallelRows.h"
 #include "platform/imaging/RoundHalfEven.h"
+#include "platform/picture/PictureMemory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -183,7 +184,7 @@ Picture apply(const Picture &picture, const Params &params, int threads)
         threads = ParallelRows::threadsFor(grownWidth * grownHeight);
     const GaussianKernel kernel = GaussianAlphaBlur::kernel(params.radius);
 
-    QImage image(width, height, QImage::Format_ARGB32);
+    QImage image = PictureMemory::allocate(width, height, QImage::Format_ARGB32);
     if (image.isNull())
         return {};
     // One bits() call before the threads start: scanLine() bumps a detach counter, which two

@@ -1,5 +1,8 @@
 #include "platform/imaging/ViewReduction.h"
 
+#include "platform/imaging/ParallelRows.h"
+#include "platform/picture/PictureMemory.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -10,22 +13,33 @@ QImage halveImage(const QImage &source)
 {
     if (source.isNull())
         return QImage();
-    QImage result((source.width() + 1) / 2, (source.height() + 1) / 2, source.format());
+    QImage result = PictureMemory::allocate((source.width() + 1) / 2, (source.height() + 1) / 2, source.format());
     if (result.isNull())
         return result;
-    halveRows(source, result, 0, result.height());
+    uchar *bits = result.bits();
+    const qsizetype stride = result.bytesPerLine();
+    const int width = result.width();
+    const int height = result.height();
+    ParallelRows::run(height, ParallelRows::threadsFor(static_cast<long long>(source.width()) * source.height()),
+                      [&](int begin, int end) { halveRows(source, bits, stride, width, height, begin, end); });
     return result;
 }
 
 void halveRows(const QImage &source, QImage &target, int firstRow, int endRow)
 {
+    halveRows(source, target.bits(), target.bytesPerLine(), target.width(), target.height(), firstRow, endRow);
+}
+
+void halveRows(const QImage &source, uchar *target, qsizetype targetStride, int targetWidth, int targetHeight,
+               int firstRow, int endRow)
+{
     const int w = source.width();
     const int h = source.height();
-    const int hw = target.width();
-    for (int y = std::max(0, firstRow); y < std::min(endRow, target.height()); ++y) {
+    const int hw = targetWidth;
+    for (int y = std::max(0, firstRow); y < std::min(endRow, targetHeight); ++y) {
         const QRgb *a = reinterpret_cast<const QRgb *>(source.constScanLine(2 * y));
         const QRgb *b = reinterpret_cast<const QRgb *>(source.constScanLine(std::min(2 * y + 1, h - 1)));
-        QRgb *out = reinterpret_cast<QRgb *>(target.scanLine(y));
+        QRgb *out = reinterpret_cast<QRgb *>(target + targetStride * y);
         const int pairs = w / 2;
         for (int x = 0; x < pairs; ++x) {
             const QRgb p0 = a[2 * x], p1 = a[2 * x + 1], p2 = b[2 * x], p3 = b[2 * x + 1];
@@ -98,7 +112,7 @@ QImage reduceArea(const QImage &source, const QRectF &sourceRect, const QSize &t
         return QImage();
     const int tw = targetSize.width();
     const int th = targetSize.height();
-    QImage result(tw, th, source.format());
+    QImage result = PictureMemory::allocate(tw, th, source.format());
     if (result.isNull())
         return result;
     const Taps columns = makeTaps(sourceRect.left(), sourceRect.width(), tw, source.width());

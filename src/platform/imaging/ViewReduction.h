@@ -15,6 +15,10 @@ QImage halveImage(const QImage &source);
 // The same for rows [firstRow, endRow) of a target of half the source's size (rounded up), so a
 // view can halve only the band it shows.
 void halveRows(const QImage &source, QImage &target, int firstRow, int endRow);
+// The same into a target given by its first row's pixels, row distance and size; it touches
+// nothing but those rows, so several threads may fill different rows at once.
+void halveRows(const QImage &source, uchar *target, qsizetype targetStride, int targetWidth, int targetHeight,
+               int firstRow, int endRow);
 
 // Area-averaging resample of `sourceRect` (in source pixels, fractions allowed) to `targetSize`:
 // each target pixel is the mean of the source area it covers, partial pixels weighted by the

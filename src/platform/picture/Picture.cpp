@@ -1,6 +1,9 @@
 #include "platform/picture/Picture.h"
 
+#include "platform/picture/PictureMemory.h"
+
 #include <atomic>
+#include <utility>
 #include <limits>
 
 namespace {
@@ -20,7 +23,7 @@ Picture::Picture(int width, int height, bool withAlpha, QRgb fill)
 {
     if (!sizeAllowed(width, height))
         return;
-    m_image = QImage(width, height, withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    m_image = PictureMemory::allocate(width, height, withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (m_image.isNull())
         return;
     m_image.fill(withAlpha ? fill : (fill | 0xff000000u));
@@ -32,7 +35,36 @@ Picture::Picture(const QImage &image, int dpiX, int dpiY)
     if (image.isNull() || !sizeAllowed(image.width(), image.height()))
         return;
     const QImage::Format format = targetFormat(image);
-    m_image = image.format() == format ? image : image.convertToFormat(format);
+    m_image = PictureMemory::convert(image, format);
+}
+
+Picture Picture::uninitialised(int width, int height, bool withAlpha, int dpiX, int dpiY)
+{
+    Picture result;
+    result.setDpi(dpiX, dpiY);
+    if (sizeAllowed(width, height))
+        result.m_image =
+            PictureMemory::allocate(width, height, withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return result;
+}
+
+void Picture::detach()
+{
+    if (!m_image.isNull() && !m_image.isDetached())
+        m_image = PictureMemory::copy(m_image);
+}
+
+QImage Picture::detachWithoutCopy()
+{
+    if (m_image.isNull() || m_image.isDetached())
+        return QImage();
+    QImage fresh = PictureMemory::allocate(m_image.size(), m_image.format());
+    if (fresh.isNull()) {
+        // No memory for a fresh buffer: let the ordinary copy report it the way it does.
+        detach();
+        return QImage();
+    }
+    return std::exchange(m_image, std::move(fresh));
 }
 
 void Picture::setDpi(int dpiX, int dpiY)
@@ -46,6 +78,7 @@ void Picture::setTo24Bit()
     if (!hasAlpha())
         return;
     // Converting ARGB32 to RGB32 in Qt would blend onto black; dropping the plane keeps colours.
+    detach();
     m_image.reinterpretAsFormat(QImage::Format_RGB32);
     for (int y = 0; y < m_image.height(); ++y) {
         QRgb *line = row(y);
@@ -59,6 +92,7 @@ void Picture::addAlphaPlane()
     if (hasAlpha() || isEmpty())
         return;
     // RGB32 already stores 0xff in the alpha byte, so the pixels are valid ARGB32 as they are.
+    detach();
     m_image.reinterpretAsFormat(QImage::Format_ARGB32);
 }
 
@@ -69,7 +103,7 @@ Picture Picture::copy(const QRect &area) const
     const QRect clipped = area.intersected(rect());
     if (clipped.isEmpty())
         return result;
-    result.m_image = m_image.copy(clipped);
+    result.m_image = PictureMemory::copy(m_image, clipped);
     return result;
 }
 

@@ -203,6 +203,28 @@ Status X11ScreenSource::grab(const QRect &area, Picture &picture)
     return Error {QStringLiteral("the X server refused to copy the screen")};
 }
 
+void X11ScreenSource::prepareGrab(const QRect &area)
+{
+    if (area.isEmpty() || !Picture::sizeAllowed(area.width(), area.height()) || !usesSharedMemory()
+        || !nativeLayout() || area.intersected(m_connection.rootRect()) != area)
+        return;
+    const int stride = area.width() * 4;
+    const std::size_t bytes = std::size_t(stride) * std::size_t(area.height());
+    X11ShmPool::Segment *segment = m_pool->acquire(bytes);
+    if (!segment)
+        return;
+    if (segment->warm) {
+        m_pool->release(segment);
+        return;
+    }
+    // A fresh segment costs a page fault per 4 KiB on each side: here when we first touch it,
+    // and in the server when it first writes to it. One grab now takes both while the panel is
+    // still on its way out; the segment stays in the pool for the real grab.
+    std::memset(segment->data, 0, segment->size);
+    segment->warm = fetchShm(area, *segment, stride, [](int, int) {});
+    m_pool->release(segment);
+}
+
 bool X11ScreenSource::fetchShm(const QRect &source, const X11ShmPool::Segment &segment, int stride,
     const std::function<void(int top, int rows)> &band)
 {
@@ -264,6 +286,7 @@ bool X11ScreenSource::grabDirect(const QRect &area, Picture &picture)
             m_pool->release(target);
         return false;
     }
+    target->warm = true;
     if (!reused)
         picture = Picture(m_pool->wrap(target, area.width(), area.height(), stride));
     return true;
@@ -279,6 +302,7 @@ bool X11ScreenSource::grabShm(const QRect &source, Picture &picture, QPoint offs
         convertRows(segment->data + std::size_t(top) * stride, stride, source.width(), rows, picture,
             offset + QPoint(0, top));
     });
+    segment->warm = segment->warm || ok;
     m_pool->release(segment);
     return ok;
 }

@@ -21,6 +21,7 @@ public:
 
     std::vector<QRect> monitors() override;
     Status grab(const QRect &area, Picture &picture) override;
+    void prepareGrab(const QRect &area) override;
     std::optional<CursorImage> cursor() override;
     std::optional<QRgb> pixel(QPoint point) override;
     Status setPixel(QPoint point, QRgb color) override;

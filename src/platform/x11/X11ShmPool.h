@@ -23,6 +23,8 @@ public:
         std::uint8_t *data = nullptr;
         std::size_t size = 0;
         bool lent = false;
+        // Both we and the server have written to all of it, so neither side faults on it again.
+        bool warm = false;
     };
 
     static std::shared_ptr<X11ShmPool> create(xcb_connection_t *connection);

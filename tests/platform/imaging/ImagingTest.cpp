@@ -22,6 +22,27 @@ TEST(RotateFlip, LeftThenRightRestoresExactly)
     }
 }
 
+TEST(RotateFlip, RotationsMatchAPixelByPixelTurnAtEverySize)
+{
+    // Small sizes for every edge case of the blocks of four, large ones for whole blocks and
+    // several threads.
+    const QSize sizes[] = {{1, 1}, {1, 9}, {9, 1}, {3, 5}, {4, 4}, {5, 7}, {8, 8}, {17, 6}, {600, 523}, {259, 1030}};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        const Picture p = patternPicture(size.width(), size.height(), true);
+        Picture left(size.height(), size.width(), true);
+        Picture right(size.height(), size.width(), true);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                left.row(size.width() - 1 - x)[y] = p.constRow(y)[x];
+                right.row(x)[size.height() - 1 - y] = p.constRow(y)[x];
+            }
+        }
+        EXPECT_TRUE(Imaging::rotateLeft(p) == left);
+        EXPECT_TRUE(Imaging::rotateRight(p) == right);
+    }
+}
+
 TEST(RotateFlip, PixelsLandWhereExpected)
 {
     // 3 × 2: a b c / d e f
@@ -84,6 +105,30 @@ TEST(ColourFilters, GrayAndNegativeFollowTheRegionExactly)
     EXPECT_EQ(p.constRow(0)[0], qRgba(200, 100, 50, 77)); // corner outside the ellipse
     Imaging::negative(p, QRegion(0, 0, 1, 1));
     EXPECT_EQ(p.constRow(0)[0], qRgba(55, 155, 205, 77));
+}
+
+TEST(ColourFilters, GrayAndSepiaOfEveryColourFollowTheirFormulas)
+{
+    // Every red and green value, blue in steps of 15 and the alpha passing through.
+    Picture p(256 * 18, 256, true);
+    for (int g = 0; g < 256; ++g) {
+        for (int r = 0; r < 256; ++r) {
+            for (int b = 0; b < 18; ++b)
+                p.row(g)[r * 18 + b] = qRgba(r, g, b * 15, (r + b) & 0xff);
+        }
+    }
+    const Picture before = p;
+    Picture sepia = p;
+    Imaging::grayscale(p, QRegion(p.rect()));
+    Imaging::sepiaTone(sepia, sepia.rect());
+    for (int y = 0; y < p.height(); ++y) {
+        for (int x = 0; x < p.width(); ++x) {
+            const QRgb v = before.constRow(y)[x];
+            const int gray = (21 * qRed(v) + 71 * qGreen(v) + 8 * qBlue(v)) / 100;
+            ASSERT_EQ(p.constRow(y)[x], qRgba(gray, gray, gray, qAlpha(v))) << x << ", " << y;
+            ASSERT_EQ(sepia.constRow(y)[x], Imaging::sepiaPixel(v)) << x << ", " << y;
+        }
+    }
 }
 
 TEST(AlphaByColour, RangeAndReference)

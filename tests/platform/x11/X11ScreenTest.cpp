@@ -84,6 +84,36 @@ TEST_F(X11ScreenTest, RepeatedGrabsNeverChangeAPictureSomeoneStillHolds)
     EXPECT_TRUE(TestSupport::picturesMatch(importRoot(), picture));
 }
 
+TEST_F(X11ScreenTest, GrabsPreparedAheadReadTheScreenAsItIsWhenGrabbed)
+{
+    XClientProcess client;
+    ASSERT_TRUE(client.started());
+    ScreenSource &screen = services().screen;
+    const QRect root = importRoot().rect();
+    // Areas reaching off the screen, and empty ones, are not prepared; their grabs still work.
+    const QRect areas[] = {QRect(10, 20, 701, 503), root, QRect(root.width() - 50, 0, 100, 100), QRect()};
+    int shade = 40;
+    for (const QRect &area : areas) {
+        SCOPED_TRACE(area.width());
+        screen.prepareGrab(area);
+        if (area.isEmpty())
+            continue;
+        // The screen changes after preparing; the grab shows the change.
+        const QRgb colour = qRgb(shade, 60, 90);
+        shade += 40;
+        const WindowId window = client.window(QRect(area.topLeft() + QPoint(5, 5), QSize(40, 30)), colour, true);
+        waitForWindows(*backend, {window});
+        Picture grabbed;
+        ASSERT_TRUE(screen.grab(area, grabbed));
+        EXPECT_EQ(grabbed.constRow(10)[10], colour);
+        const QRect onScreen = area.intersected(root);
+        const Picture imported = importRoot();
+        ASSERT_FALSE(imported.isEmpty());
+        EXPECT_TRUE(TestSupport::picturesMatch(imported.copy(onScreen),
+                                               grabbed.copy(onScreen.translated(-area.topLeft()))));
+    }
+}
+
 TEST_F(X11ScreenTest, EveryMonitorSourceAgreesOnASingleScreen)
 {
     DesktopServices desktop = services();
