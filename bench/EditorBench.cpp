@@ -231,6 +231,28 @@ void BM_UndoRedo(benchmark::State &state)
 }
 BENCHMARK(BM_UndoRedo)->Unit(benchmark::kMillisecond);
 
+// What an undo step of a whole-picture edit of "tall" costs the thread it is made on: the undo
+// point after an edit that changed every pixel. Packing it runs in the background.
+void BM_UndoPointAfterWholeEdit(benchmark::State &state)
+{
+    PanelState panel;
+    std::unique_ptr<ImageDocument> document;
+    for (auto _ : state) {
+        state.PauseTiming();
+        document = std::make_unique<ImageDocument>();
+        document->setPicture(BenchPictures::tall());
+        EditorCommands commands(*document, panel);
+        document->saveUndoPoint();
+        {
+            AutoUndoPause pause(*document);
+            commands.negative();
+        }
+        state.ResumeTiming();
+        document->saveUndoPoint();
+    }
+}
+BENCHMARK(BM_UndoPointAfterWholeEdit)->Iterations(20)->Unit(benchmark::kMillisecond);
+
 // 15 undo steps of "tall": bytes held right after the edits and once the background
 // compression has settled.
 void undoMemory(benchmark::State &state, const std::function<void(ImageDocument &, EditorCommands &, int)> &edit)
