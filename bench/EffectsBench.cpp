@@ -74,9 +74,12 @@ void BM_ApplyEdgeEffects(benchmark::State &state)
 
 } // namespace
 
+// Warmed up, so that the figures are those of a program that has shown pictures of the size
+// before (the picture memory pool then has buffers for the results); the first run on a fresh
+// machine pays for mapping new memory.
 BENCHMARK(BM_SoftShadow)->ArgNames({"tall", "blur"})->ArgsProduct({{0, 1}, {3, 10}})
-    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+    ->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_ApplyEdgeEffects)->ArgNames({"tall", "blur", "tear", "mark"})
     ->Args({0, 3, 0, 0})->Args({0, 10, 0, 0})->Args({0, 0, 3, 0})->Args({0, 0, 0, 1})->Args({0, 3, 3, 1})
     ->Args({1, 3, 0, 0})->Args({1, 10, 0, 0})->Args({1, 0, 3, 0})->Args({1, 0, 0, 1})->Args({1, 3, 3, 1})
-    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+    ->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
