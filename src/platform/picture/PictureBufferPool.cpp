@@ -1,11 +1,14 @@
 #include "platform/picture/PictureBufferPool.h"
 
+#include "platform/picture/Log.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <system_error>
 
 PictureBufferPool::PictureBufferPool(Limits limits) : m_limits(limits)
 {
@@ -135,8 +138,10 @@ void PictureBufferPool::release(void *buffer, std::size_t bytes)
         if (!m_reaper.joinable() && !m_pool.empty()) {
             try {
                 m_reaper = std::thread([this] { reap(); });
-            } catch (...) {
+            } catch (const std::system_error &error) {
                 // Without a thread the pool still empties on later calls and on trim().
+                qCWarning(lcPicture) << "cannot start the thread that returns idle picture memory:"
+                                     << error.what();
             }
         }
     }

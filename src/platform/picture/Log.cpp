@@ -1,0 +1,3 @@
+#include "platform/picture/Log.h"
+
+Q_LOGGING_CATEGORY(lcPicture, "quorbel.picture")

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// What failed in picture memory ("quorbel.picture").
+Q_DECLARE_LOGGING_CATEGORY(lcPicture)
