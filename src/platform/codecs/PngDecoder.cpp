@@ -8,6 +8,8 @@
 
 #include <QtEndian>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -350,6 +352,18 @@ private:
     QRgb m_lookup[256] = {};
 };
 
+// Fresh memory costs a page fault every 4 KB at first touch, more than decoding the pixels on
+// some machines; huge pages cut that 512-fold. Advice only: without it the decoder just runs
+// slower.
+void adviseHugePages(uchar *bits, std::size_t bytes)
+{
+    constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
+    const auto start = (reinterpret_cast<std::uintptr_t>(bits) + hugePage - 1) & ~(hugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(bits) + bytes) & ~(hugePage - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+}
+
 // A new picture buffer of at least `bytes` (more than the pixels need when the filtered rows are
 // longer than the picture's): the pixels are the top of a taller image, which lives as long as any
 // copy of them does.
@@ -357,8 +371,12 @@ QImage newImage(int width, int height, QImage::Format format, std::size_t bytes)
 {
     const std::size_t stride = std::size_t(width) * 4;
     const std::size_t rows = (bytes + stride - 1) / stride;
-    if (rows <= std::size_t(height))
-        return QImage(width, height, format);
+    if (rows <= std::size_t(height)) {
+        QImage image(width, height, format);
+        if (!image.isNull())
+            adviseHugePages(image.bits(), std::size_t(image.sizeInBytes()));
+        return image;
+    }
     if (rows > std::size_t(INT_MAX))
         return {};
     auto *taller = new QImage(width, int(rows), format);
@@ -366,6 +384,7 @@ QImage newImage(int width, int height, QImage::Format format, std::size_t bytes)
         delete taller;
         return {};
     }
+    adviseHugePages(taller->bits(), std::size_t(taller->sizeInBytes()));
     return QImage(taller->bits(), width, height, qsizetype(stride), format,
                   [](void *image) { delete static_cast<QImage *>(image); }, taller);
 }
