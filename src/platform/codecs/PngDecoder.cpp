@@ -353,10 +353,13 @@ private:
 };
 
 // Fresh memory costs a page fault every 4 KB at first touch, more than decoding the pixels on
-// some machines; huge pages cut that 512-fold. Advice only: without it the decoder just runs
-// slower.
+// some machines; huge pages cut that 512-fold. Only buffers that are mappings of their own (glibc
+// maps anything above 32 MB separately) are advised, so the advice never splits the heap. Advice
+// only: without it the decoder just runs slower.
 void adviseHugePages(uchar *bits, std::size_t bytes)
 {
+    if (bytes < (std::size_t(32) << 20))
+        return;
     constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
     const auto start = (reinterpret_cast<std::uintptr_t>(bits) + hugePage - 1) & ~(hugePage - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(bits) + bytes) & ~(hugePage - 1);
