@@ -3,12 +3,11 @@
 #include "platform/codecs/PngFormat.h"
 #include "platform/codecs/PngUnfilter.h"
 #include "platform/codecs/Samples.h"
+#include "platform/picture/PictureMemory.h"
 
 #include <libdeflate.h>
 
 #include <QtEndian>
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <climits>
@@ -352,42 +351,22 @@ private:
     QRgb m_lookup[256] = {};
 };
 
-// Fresh memory costs a page fault every 4 KB at first touch, more than decoding the pixels on
-// some machines; huge pages cut that 512-fold. Only buffers that are mappings of their own (glibc
-// maps anything above 32 MB separately) are advised, so the advice never splits the heap. Advice
-// only: without it the decoder just runs slower.
-void adviseHugePages(uchar *bits, std::size_t bytes)
-{
-    if (bytes < (std::size_t(32) << 20))
-        return;
-    constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
-    const auto start = (reinterpret_cast<std::uintptr_t>(bits) + hugePage - 1) & ~(hugePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(bits) + bytes) & ~(hugePage - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
-}
-
-// A new picture buffer of at least `bytes` (more than the pixels need when the filtered rows are
-// longer than the picture's): the pixels are the top of a taller image, which lives as long as any
-// copy of them does.
+// A new picture buffer from the picture memory pool, of at least `bytes` (more than the pixels need
+// when the filtered rows are longer than the picture's): then the pixels are the top of a taller
+// image, which lives as long as any copy of them does.
 QImage newImage(int width, int height, QImage::Format format, std::size_t bytes)
 {
     const std::size_t stride = std::size_t(width) * 4;
     const std::size_t rows = (bytes + stride - 1) / stride;
-    if (rows <= std::size_t(height)) {
-        QImage image(width, height, format);
-        if (!image.isNull())
-            adviseHugePages(image.bits(), std::size_t(image.sizeInBytes()));
-        return image;
-    }
+    if (rows <= std::size_t(height))
+        return PictureMemory::allocate(width, height, format);
     if (rows > std::size_t(INT_MAX))
         return {};
-    auto *taller = new QImage(width, int(rows), format);
+    auto *taller = new QImage(PictureMemory::allocate(width, int(rows), format));
     if (taller->isNull()) {
         delete taller;
         return {};
     }
-    adviseHugePages(taller->bits(), std::size_t(taller->sizeInBytes()));
     return QImage(taller->bits(), width, height, qsizetype(stride), format,
                   [](void *image) { delete static_cast<QImage *>(image); }, taller);
 }
@@ -462,7 +441,7 @@ std::optional<LoadedPicture> decode(QByteArrayView bytes)
     // The rows are inflated straight into the picture's memory: at its end when the filtered rows
     // are no longer than the picture's rows (there the compressed data, joined, may take the
     // start), else from its start. Converting row by row from the top never overwrites a row not
-    // yet read. Only 16-bit colour takes memory of its own. Fresh memory is expensive to touch
+    // yet read. Only 16-bit colour takes memory of its own: fresh memory is expensive to touch
     // (a page fault every 4 KB), which is why none is taken that need not be.
     QImage image;
     std::uint8_t *filtered = nullptr;
