@@ -3,6 +3,7 @@
 #include "platform/codecs/PngFormat.h"
 #include "platform/codecs/PngUnfilter.h"
 #include "platform/codecs/Samples.h"
+#include "platform/picture/PictureMemory.h"
 
 #include <libdeflate.h>
 
@@ -350,18 +351,18 @@ private:
     QRgb m_lookup[256] = {};
 };
 
-// A new picture buffer of at least `bytes` (more than the pixels need when the filtered rows are
-// longer than the picture's): the pixels are the top of a taller image, which lives as long as any
-// copy of them does.
+// A new picture buffer from the picture memory pool, of at least `bytes` (more than the pixels need
+// when the filtered rows are longer than the picture's): then the pixels are the top of a taller
+// image, which lives as long as any copy of them does.
 QImage newImage(int width, int height, QImage::Format format, std::size_t bytes)
 {
     const std::size_t stride = std::size_t(width) * 4;
     const std::size_t rows = (bytes + stride - 1) / stride;
     if (rows <= std::size_t(height))
-        return QImage(width, height, format);
+        return PictureMemory::allocate(width, height, format);
     if (rows > std::size_t(INT_MAX))
         return {};
-    auto *taller = new QImage(width, int(rows), format);
+    auto *taller = new QImage(PictureMemory::allocate(width, int(rows), format));
     if (taller->isNull()) {
         delete taller;
         return {};
@@ -440,7 +441,7 @@ std::optional<LoadedPicture> decode(QByteArrayView bytes)
     // The rows are inflated straight into the picture's memory: at its end when the filtered rows
     // are no longer than the picture's rows (there the compressed data, joined, may take the
     // start), else from its start. Converting row by row from the top never overwrites a row not
-    // yet read. Only 16-bit colour takes memory of its own. Fresh memory is expensive to touch
+    // yet read. Only 16-bit colour takes memory of its own: fresh memory is expensive to touch
     // (a page fault every 4 KB), which is why none is taken that need not be.
     QImage image;
     std::uint8_t *filtered = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/codecs/PngLibpngReader.h"
 
 #include "platform/codecs/PngFormat.h"
+#include "platform/picture/PictureMemory.h"
 
 #include <png.h>
 
@@ -156,8 +157,8 @@ Result<LoadedPicture> decode(QByteArrayView bytes)
                          .arg(header.height)};
     }
 
-    QImage image(int(header.width), int(header.height),
-                 header.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image = PictureMemory::allocate(int(header.width), int(header.height),
+                                           header.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return Error{QStringLiteral("not enough memory for the PNG picture")};
     if (!readRows(guard.png, image.bits(), std::size_t(image.bytesPerLine()), header.height, header.passes))
