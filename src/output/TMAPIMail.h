@@ -58,10 +58,12 @@ public:
 
     // The program started, "xdg-email" unless told otherwise (tests point it elsewhere).
     QString program = QStringLiteral("xdg-email");
-    // How long Send waits for the hand-off to return. A handler that keeps running longer (a mail
-    // program started in the foreground by a desktop without a launcher of its own) has opened
-    // its window by then; the hand-off is left running and counts as done.
-    int handOffWaitMs = 20000;
+    // How long Send waits for the hand-off to return, with the hourglass up. xdg-email answers
+    // its own failures (no handler, no file) at once, but without a desktop launcher it runs the
+    // mail program in the foreground: Thunderbird started that way returns only when it quits.
+    // A hand-off still running after the wait has started the mail program; it is left running
+    // and counts as done.
+    int handOffWaitMs = 8000;
 
     // Opens the new message. True when the hand-off succeeded; the code stays in LastResult.
     bool Send();

@@ -22,6 +22,10 @@
 
 namespace {
 
+// The recording handler returns at once, but a loaded machine may take a while to run the
+// scripts; the failures below must not pass for a mail program that is still starting.
+constexpr int PatientWaitMs = 120000;
+
 void writeFile(const QString &path, const QByteArray &bytes, bool executable = false)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -94,6 +98,7 @@ protected:
     {
         window = std::make_unique<TEmailWindow>(settings, picture, path("settings") + "/");
         window->showMessage = [this](QMessageBox::Icon, const QString &text) { messages << text; };
+        window->mail.handOffWaitMs = PatientWaitMs;
         window->show();
         window->EditFileName->setText(fileName);
         QTest::mouseClick(window->BntSend, Qt::LeftButton);
@@ -136,6 +141,7 @@ TEST_F(EmailHandOffTest, RecipientsReachTheHandlerByKind)
 {
     registerHandler(0);
     TMAPIMail mail;
+    mail.handOffWaitMs = PatientWaitMs;
     mail.Recipients = {QStringLiteral("joe@example.org"), QStringLiteral("bcc:Bob"), QStringLiteral("CC: Ann")};
     mail.Subject = QStringLiteral("截图");
     ASSERT_TRUE(mail.Send());
@@ -174,6 +180,7 @@ TEST_F(EmailHandOffTest, MissingAttachmentIsReported)
 {
     registerHandler(0);
     TMAPIMail mail;
+    mail.handOffWaitMs = PatientWaitMs;
     mail.Attachments = {path("nowhere.png")};
     EXPECT_FALSE(mail.Send());
     EXPECT_EQ(mail.LastResult, MapiResult::AttachmentNotFound);
