@@ -3,8 +3,8 @@
 #include "app/SingleInstance.h"
 #include "app/TMainPanel.h"
 #include "app/TerminationSignals.h"
-#include "platform/loader/PlatformLoader.h"
 #include "output/EmailAttachment.h"
+#include "platform/loader/PlatformLoader.h"
 
 #include <QSessionManager>
 
