@@ -1,6 +1,7 @@
 #include "app/EditorFactory.h"
 
 #include "editor/EditorEffectCommands.h"
+#include "editor/EditorEmail.h"
 #include "editor/EditorFileCommands.h"
 #include "editor/EditorPrint.h"
 #include "editor/TMainWin.h"
@@ -16,6 +17,7 @@ std::unique_ptr<TMainWin> EditorFactory::create()
     auto editor = std::make_unique<TMainWin>(m_settings, m_state, monitor);
     wireEditorPrint(*editor, m_settings, m_state, monitor);
     wireEditorEffects(*editor, m_settings, m_state);
+    wireEditorEmail(*editor, m_settings, settingsFolder);
     EditorFileCommands &files = wireEditorFiles(*editor, m_settings, m_state, monitor);
     files.loadCustomCursors = [this] {
         if (loadCustomCursors)

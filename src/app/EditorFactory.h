@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,9 @@ public:
 
     // Runs the printer destination on a capture editor: the print dialog as a window of its own.
     bool printFromPanel(TMainWin &editor);
+
+    // Where the e-mail command writes its attachments (inside it, "Email/").
+    QString settingsFolder;
 
     // Commands the capture panel itself answers (settings, help, about); wired into each new
     // editor after the others.

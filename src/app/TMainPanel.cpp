@@ -336,6 +336,7 @@ void TMainPanel::FormCreate(const PanelStartup &startup)
 
     m_hints = std::make_unique<HintManager>();
     m_editors = std::make_unique<EditorFactory>(m_settings, m_state, [this] { return panelMonitor(); });
+    m_editors->settingsFolder = m_folders.settingsFolder;
     m_editors->panelCommands = [this](TMainWin &editor) { wireEditorCommands(editor); };
     m_editors->loadCustomCursors = [this] { LoadCustomCursors(); };
     m_editors->openSettingsForOutputFolder = [this] { SettingsMenuClick(true); };

@@ -3,6 +3,7 @@
 #include "app/SingleInstance.h"
 #include "app/TMainPanel.h"
 #include "app/TerminationSignals.h"
+#include "output/EmailAttachment.h"
 #include "platform/loader/PlatformLoader.h"
 
 #include <QSessionManager>
@@ -32,6 +33,9 @@ int main(int argc, char *argv[])
                       QuorbelApplication::silentSwitchGiven(QCoreApplication::arguments())},
                      {desktop->services(), *hotkeys, *sound});
     WireSettingsWindow(panel, keyboardGrab.get());
+    // Attachments handed to the mail program by an earlier run, once it has surely read them.
+    EmailAttachment::removeOldAttachments(EmailAttachment::emailFolder(panel.Folders().settingsFolder),
+                                          QDateTime::currentDateTime());
     QObject::connect(&instance, &SingleInstance::messageReceived, &panel, &TMainPanel::WakeUp);
     // The session manager asks for a save before the session ends; the desktop may then simply
     // kill us, so the settings must be on disk now.
