@@ -3,6 +3,7 @@
 #include "common/DialogPlacement.h"
 #include "common/Folders.h"
 #include "common/TextHelpers.h"
+#include "settings/SettingsEnums.h"
 #include "settings/TProgramSettings.h"
 #include "settings_ui/SettingsControls.h"
 #include "settings_ui/SettingsMessages.h"
