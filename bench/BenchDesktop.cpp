@@ -8,7 +8,6 @@
 // read from /proc for the process at the other end of the connection).
 
 #include "capture/ScreenGrab.h"
-#include "common/PanelState.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/x11/X11Desktop.h"
 
@@ -123,11 +122,11 @@ void BM_Grab(benchmark::State &state)
 void BM_GrabDesktopNewPicture(benchmark::State &state)
 {
     DesktopServices desktop = backend().services();
-    PanelState panel;
+    QPoint cursorDrawPos;
     const double server = serverCpuMilliseconds();
     for (auto _ : state) {
         Picture picture;
-        GrabDesktop(desktop, picture, true, panel);
+        GrabDesktop(desktop, picture, true, &cursorDrawPos);
         benchmark::DoNotOptimize(picture.constRow(0));
     }
     reportServerTime(state, server);

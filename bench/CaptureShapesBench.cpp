@@ -14,7 +14,6 @@
 #include "capture/TCaptureFreeHand.h"
 #include "capture/TCaptureWindows.h"
 #include "capture/WindowCandidates.h"
-#include "common/PanelState.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/x11/X11Desktop.h"
 #include "settings/TProgramSettings.h"
@@ -164,16 +163,15 @@ void BM_WindowsOverlayOnScreen(benchmark::State &state)
     }
     DesktopServices desktop = backend().services();
     TProgramSettings settings;
-    PanelState panel;
     std::size_t candidates = 0;
     const double server = serverCpuMilliseconds();
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        Painted<TCaptureWindows> overlay(desktop, panel, settings);
+        Painted<TCaptureWindows> overlay(desktop, settings);
         if (state.range(0) != 0)
             overlay.showInHost(host());
-        GrabDesktop(desktop, overlay.frozenDesktop(), false, panel);
+        GrabDesktop(desktop, overlay.frozenDesktop(), false);
         const qint64 grabbed = timer.nsecsElapsed();
         FrameWatch watch(overlay.frozenDesktop(), QPoint(997, 541));
         overlay.show();
@@ -201,15 +199,14 @@ void BM_FreeHandOverlayOnScreen(benchmark::State &state)
     }
     DesktopServices desktop = backend().services();
     TProgramSettings settings;
-    PanelState panel;
     const double server = serverCpuMilliseconds();
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        Painted<TCaptureFreeHand> overlay(desktop, panel, settings, desktop.screen.monitors().front());
+        Painted<TCaptureFreeHand> overlay(desktop, settings, desktop.screen.monitors().front());
         if (state.range(0) != 0)
             overlay.showInHost(host());
-        GrabDesktop(desktop, overlay.frozenDesktop(), false, panel);
+        GrabDesktop(desktop, overlay.frozenDesktop(), false);
         const qint64 grabbed = timer.nsecsElapsed();
         FrameWatch watch(overlay.frozenDesktop(), QPoint(997, 541));
         overlay.show();
@@ -232,11 +229,10 @@ BENCHMARK(BM_FreeHandOverlayOnScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisec
 void BM_GrabDesktop(benchmark::State &state)
 {
     DesktopServices desktop = backend().services();
-    PanelState panel;
     const double server = serverCpuMilliseconds();
     for (auto _ : state) {
         Picture picture;
-        GrabDesktop(desktop, picture, false, panel);
+        GrabDesktop(desktop, picture, false);
         benchmark::DoNotOptimize(picture.constRow(0));
     }
     reportServerTime(state, server);
@@ -247,12 +243,11 @@ void BM_ShowFrozenPicture(benchmark::State &state)
 {
     DesktopServices desktop = backend().services();
     TProgramSettings settings;
-    PanelState panel;
     Picture frozen;
-    GrabDesktop(desktop, frozen, false, panel);
+    GrabDesktop(desktop, frozen, false);
     const double server = serverCpuMilliseconds();
     for (auto _ : state) {
-        Painted<TCaptureFreeHand> overlay(desktop, panel, settings, desktop.screen.monitors().front());
+        Painted<TCaptureFreeHand> overlay(desktop, settings, desktop.screen.monitors().front());
         overlay.frozenDesktop() = frozen;
         overlay.show();
         settle([&] { return overlay.paints > 0; });
@@ -302,9 +297,8 @@ void BM_WindowsPointerMove(benchmark::State &state)
     }
     DesktopServices desktop = backend().services();
     TProgramSettings settings;
-    PanelState panel;
-    Painted<TCaptureWindows> overlay(desktop, panel, settings);
-    GrabDesktop(desktop, overlay.frozenDesktop(), false, panel);
+    Painted<TCaptureWindows> overlay(desktop, settings);
+    GrabDesktop(desktop, overlay.frozenDesktop(), false);
     overlay.show();
     settle([&] { return overlay.armed(); });
     // Points along a diagonal, most of them over another candidate than the one before.
@@ -335,9 +329,8 @@ void BM_FreeHandPointerMove(benchmark::State &state)
 {
     DesktopServices desktop = backend().services();
     TProgramSettings settings;
-    PanelState panel;
-    Painted<TCaptureFreeHand> overlay(desktop, panel, settings, desktop.screen.monitors().front());
-    GrabDesktop(desktop, overlay.frozenDesktop(), false, panel);
+    Painted<TCaptureFreeHand> overlay(desktop, settings, desktop.screen.monitors().front());
+    GrabDesktop(desktop, overlay.frozenDesktop(), false);
     overlay.show();
     settle([&] { return overlay.armed(); });
     sendMove(overlay, QPoint(100, 100));

@@ -2,7 +2,6 @@
 // zooms, each editing command on "tall", and the memory 15 undo steps of it hold.
 #include "BenchPictures.h"
 #include "CopyYardstick.h"
-#include "common/PanelState.h"
 #include "editor/EditorCommands.h"
 #include "editor/ImageDocument.h"
 #include "editor/ImageView.h"
@@ -135,14 +134,13 @@ BENCHMARK(BM_HalveTall)->Unit(benchmark::kMillisecond);
 void runCommand(benchmark::State &state, const std::function<void(ImageDocument &, EditorCommands &)> &prepare,
                 const std::function<void(EditorCommands &)> &command)
 {
-    PanelState panel;
     std::unique_ptr<ImageDocument> document;
     CopyYardstick yardstick;
     for (auto _ : state) {
         state.PauseTiming();
         document = std::make_unique<ImageDocument>();
         document->setPicture(BenchPictures::tall());
-        EditorCommands commands(*document, panel);
+        EditorCommands commands(*document);
         if (prepare)
             prepare(*document, commands);
         state.ResumeTiming();
@@ -158,11 +156,13 @@ void selectEllipse(ImageDocument &d, EditorCommands &)
     d.setSelection(Selection::ellipse(QRect(100, 2000, 1700, 15000)));
 }
 
-void outlineOfACapture(ImageDocument &d, PanelState &panel)
+void outlineOfACapture(ImageDocument &d)
 {
-    panel.lastOutlineValid = true;
-    panel.lastOutline = QRegion(QRect(0, 0, 1920, 20000), QRegion::Ellipse);
-    panel.lastOutlineRect = d.picture().rect();
+    PictureShape shape;
+    shape.outlineValid = true;
+    shape.outline = QRegion(QRect(0, 0, 1920, 20000), QRegion::Ellipse);
+    shape.frame = d.picture().rect();
+    d.setShape(shape);
 }
 
 #define COMMAND_BENCH(name, prepare, call)                                                                         \
@@ -194,15 +194,14 @@ BENCHMARK(BM_Paste)->Unit(benchmark::kMillisecond);
 
 void BM_MakeBackgroundTransparent(benchmark::State &state)
 {
-    PanelState panel;
     std::unique_ptr<ImageDocument> document;
     CopyYardstick yardstick;
     for (auto _ : state) {
         state.PauseTiming();
         document = std::make_unique<ImageDocument>();
         document->setPicture(BenchPictures::tall());
-        outlineOfACapture(*document, panel);
-        EditorCommands commands(*document, panel);
+        outlineOfACapture(*document);
+        EditorCommands commands(*document);
         state.ResumeTiming();
         yardstick.start();
         commands.makeBackgroundTransparent();
@@ -216,8 +215,7 @@ void BM_UndoRedo(benchmark::State &state)
 {
     ImageDocument document;
     document.setPicture(BenchPictures::tall());
-    PanelState panel;
-    EditorCommands commands(document, panel);
+    EditorCommands commands(document);
     commands.negative();
     document.undoBytes(true);
     CopyYardstick yardstick;
@@ -260,8 +258,7 @@ void undoMemory(benchmark::State &state, const std::function<void(ImageDocument 
     for (auto _ : state) {
         ImageDocument document;
         document.setPicture(BenchPictures::tall());
-        PanelState panel;
-        EditorCommands commands(document, panel);
+            EditorCommands commands(document);
         for (int i = 0; i < 15; ++i)
             edit(document, commands, i);
         state.counters["raw_MB"] = double(document.undoBytes(false)) / 1e6;
@@ -320,8 +317,7 @@ void BM_IdleMemoryAfterClose(benchmark::State &state)
         {
             ImageDocument document;
             document.setPicture(tall);
-            PanelState panel;
-            EditorCommands commands(document, panel);
+            EditorCommands commands(document);
             commands.negative();
             commands.rotateRight();
             commands.grayscale();

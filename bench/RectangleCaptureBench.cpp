@@ -14,7 +14,6 @@
 #include "capture/OverlayHost.h"
 #include "capture/ScreenGrab.h"
 #include "capture/TRectangleCapture.h"
-#include "common/PanelState.h"
 #include "platform/x11/X11Desktop.h"
 #include "settings/TProgramSettings.h"
 
@@ -88,7 +87,6 @@ X11Desktop &probeBackend()
 void BM_OverlayOnScreen(benchmark::State &state)
 {
     DesktopServices desktop = backend().services();
-    PanelState panel;
     TProgramSettings settings;
     const QRect monitor = desktop.screen.monitors().front();
     const bool hosted = state.range(0) != 0;
@@ -103,10 +101,10 @@ void BM_OverlayOnScreen(benchmark::State &state)
         (void)desktop.input.warpPointer(QPoint(5, 5));
         QElapsedTimer timer;
         timer.start();
-        auto overlay = std::make_unique<TRectangleCapture>(desktop, panel, settings, monitor);
+        auto overlay = std::make_unique<TRectangleCapture>(desktop, settings, monitor);
         if (hosted)
             overlay->showInHost(host);
-        GrabDesktop(desktop, overlay->frozenDesktop(), settings.DisplayMouseCursor, panel);
+        GrabDesktop(desktop, overlay->frozenDesktop(), settings.DisplayMouseCursor, &overlay->cursorDrawPos());
         // One pixel of the frozen desktop differs from the screen, so its arrival shows.
         QImage &frozen = overlay->frozenDesktop().mutableImage();
         const QRgb marker = frozen.pixel(marked) ^ 0x00ffffffu;
@@ -169,7 +167,6 @@ BENCHMARK(BM_OverlayOnScreen)->Arg(0)->Arg(1)->UseManualTime()->Iterations(15)->
 // An armed overlay over the real desktop.
 struct OpenOverlay {
     DesktopServices desktop = backend().services();
-    PanelState panel;
     TProgramSettings settings;
     std::unique_ptr<TRectangleCapture> overlay;
 
@@ -177,8 +174,8 @@ struct OpenOverlay {
     {
         (void)desktop.input.warpPointer(QPoint(960, 540));
         overlay = std::make_unique<TRectangleCapture>(
-            desktop, panel, settings, desktop.screen.monitors().front());
-        GrabDesktop(desktop, overlay->frozenDesktop(), false, panel);
+            desktop, settings, desktop.screen.monitors().front());
+        GrabDesktop(desktop, overlay->frozenDesktop(), false);
         overlay->show();
         (void)QTest::qWaitFor([&] { return overlay->armed(); }, 5000);
         settle(desktop);

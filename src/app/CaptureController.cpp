@@ -9,7 +9,7 @@
 #include "capture/OverlayHost.h"
 #include "capture/ScreenGrab.h"
 #include "capture/WindowOutline.h"
-#include "common/PanelState.h"
+#include "common/BusyFlag.h"
 #include "editor/TMainWin.h"
 #include "effects/CaptionSteps.h"
 #include "effects/CaptureEffects.h"
@@ -32,8 +32,8 @@ struct TagGuard {
 } // namespace
 
 CaptureController::CaptureController(DesktopServices desktop, SoundService &sound, TProgramSettings &settings,
-                                     PanelState &state, EditorFactory &editors, CaptureHost host, QObject *parent)
-    : QObject(parent), m_desktop(desktop), m_sound(sound), m_settings(settings), m_state(state), m_editors(editors),
+                                     BusyFlag &busy, EditorFactory &editors, CaptureHost host, QObject *parent)
+    : QObject(parent), m_desktop(desktop), m_sound(sound), m_settings(settings), m_busy(busy), m_editors(editors),
       m_host(std::move(host))
 {
     sleep = [](int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); };
@@ -85,7 +85,7 @@ void CaptureController::runCommand(int slot)
 
 void CaptureController::runCommandFromTray(int slot)
 {
-    if (!commandAvailable(slot) || m_state.busy)
+    if (!commandAvailable(slot) || m_busy.isBusy())
         return;
     // The menu closes and the screen repaints before the capture looks at it.
     QCoreApplication::processEvents();
@@ -99,10 +99,8 @@ void CaptureController::runCommandFromTray(int slot)
 
 void CaptureController::runCaptureCommand(int slot)
 {
-    m_state.busy = true;
-    m_state.panelWasVisible = panelVisible();
-    if (slot != CaptureSlot::ActiveWindow)
-        m_state.lastOutlineValid = false;
+    m_busy.setBusy(true);
+    m_panelWasVisible = panelVisible();
     try {
         HidePanelForCapture();
         WaitCaptureDelay(m_settings.DelayBeforeCapture, m_settings.AudioNotification, m_sound,
@@ -113,16 +111,16 @@ void CaptureController::runCaptureCommand(int slot)
         case CaptureSlot::ScrollingWindow: runScrollingMode(); break;
         default: runInteractiveMode(slot); break;
         }
-        m_state.directCapture = slot == CaptureSlot::ActiveWindow || slot == CaptureSlot::FullScreen;
+        m_directCapture = slot == CaptureSlot::ActiveWindow || slot == CaptureSlot::FullScreen;
         FinishCapture();
     } catch (const std::exception &error) {
         // A capture mode comes from outside the controller and may fail; whatever failed, the
         // program ends idle: no capture half delivered, the panel back.
         qCWarning(lcApp, "capture %d failed: %s", slot, error.what());
         m_captureEditor.reset();
-        if (m_state.panelWasVisible)
+        if (m_panelWasVisible)
             showPanel();
-        m_state.busy = false;
+        m_busy.setBusy(false);
         reloadCursors();
         scheduleTrim();
     }
@@ -155,7 +153,7 @@ void CaptureController::HidePanelForCapture()
         sleep(150);
         processEvents(5);
     }
-    m_state.previousForeground = m_desktop.windows.foregroundWindow().value;
+    m_previousForeground = m_desktop.windows.foregroundWindow();
 }
 
 void CaptureController::prepareGrab()
@@ -164,21 +162,20 @@ void CaptureController::prepareGrab()
     m_desktop.screen.prepareGrab(virtualDesktopRect(m_desktop.screen.monitors()));
 }
 
-std::unique_ptr<TMainWin> CaptureController::newCaptureEditor()
+std::optional<QString> CaptureController::askCaption()
 {
-    auto editor = m_editors.create();
-    if (m_settings.UseCaption)
-        AskCaptionText(m_state, m_settings, true, false, m_host.panel, [this](QWidget *dialog) {
-            ForceForeground(m_desktop.windows, WindowId::fromWId(dialog->winId()));
-        });
-    return editor;
+    if (!m_settings.UseCaption)
+        return std::nullopt;
+    return AskCaptionText(m_settings, true, false, m_host.panel, [this](QWidget *dialog) {
+        ForceForeground(m_desktop.windows, WindowId::fromWId(dialog->winId()));
+    });
 }
 
-void CaptureController::finishRunnerPicture(Picture picture, std::unique_ptr<TMainWin> editor)
+void CaptureController::finishRunnerPicture(CapturedPicture capture, std::unique_ptr<TMainWin> editor)
 {
-    ApplyCaptureEffects(picture, false, m_settings, m_state.effectsKeyColor);
-    ApplyCaptionBar(picture, false, m_settings, m_state);
-    LoadCaptureIntoEditor(*editor, std::move(picture));
+    ApplyCaptureEffects(capture.picture, false, m_settings, capture.shape.keyColor);
+    ApplyCaptionBar(capture.picture, false, m_settings, capture.caption);
+    LoadCaptureIntoEditor(*editor, std::move(capture));
     PlayCaptureSound(m_settings.AudioNotification, m_sound);
     m_captureEditor = std::move(editor);
 }
@@ -190,8 +187,9 @@ void CaptureController::CaptureActiveWindow()
         CaptureFullScreen();
         return;
     }
+    CapturedPicture cut;
     Picture frozen;
-    GrabDesktop(m_desktop, frozen, m_settings.DisplayMouseCursor, m_state);
+    GrabDesktop(m_desktop, frozen, m_settings.DisplayMouseCursor, &cut.cursorDrawPos);
     const QRect desktop = virtualDesktopRect(m_desktop.screen.monitors());
     const WindowSnapshot snapshot = m_desktop.windows.snapshot({}, false);
     const TMyWinObject outline = BuildWindowOutline(snapshot, window, true, desktop);
@@ -199,22 +197,27 @@ void CaptureController::CaptureActiveWindow()
         CaptureFullScreen();
         return;
     }
-    Picture cut = CutOutByOutline(frozen, outline.Outline, outline.Bounds,
-        {m_settings.UseEffects, m_settings.UseDropShadow, m_settings.UseTornEdge}, m_state);
-    if (cut.isEmpty()) {
+    const QPoint cursorDrawPos = cut.cursorDrawPos;
+    cut = CutOutByOutline(frozen, outline.Outline, outline.Bounds,
+        {m_settings.UseEffects, m_settings.UseDropShadow, m_settings.UseTornEdge});
+    cut.cursorDrawPos = cursorDrawPos - outline.Bounds.topLeft();
+    if (cut.picture.isEmpty()) {
         CaptureFullScreen();
         return;
     }
-    finishRunnerPicture(std::move(cut), newCaptureEditor());
+    auto editor = m_editors.create();
+    cut.caption = askCaption();
+    finishRunnerPicture(std::move(cut), std::move(editor));
 }
 
 void CaptureController::CaptureFullScreen()
 {
-    Picture picture;
-    GrabMonitorAtCursor(m_desktop, picture, m_settings.DisplayMouseCursor, m_state);
-    auto editor = newCaptureEditor();
-    m_state.effectsKeyColor = qRgb(17, 77, 177);
-    finishRunnerPicture(std::move(picture), std::move(editor));
+    CapturedPicture capture;
+    GrabMonitorAtCursor(m_desktop, capture.picture, m_settings.DisplayMouseCursor, &capture.cursorDrawPos);
+    auto editor = m_editors.create();
+    capture.caption = askCaption();
+    capture.shape.keyColor = DefaultEffectsKeyColor;
+    finishRunnerPicture(std::move(capture), std::move(editor));
 }
 
 void CaptureController::runInteractiveMode(int slot)
@@ -226,19 +229,18 @@ void CaptureController::runInteractiveMode(int slot)
     if (!overlay)
         return;
     overlay->showInHost(overlayHost());
-    GrabDesktop(m_desktop, overlay->frozenDesktop(), m_settings.DisplayMouseCursor, m_state);
+    GrabDesktop(m_desktop, overlay->frozenDesktop(), m_settings.DisplayMouseCursor, &overlay->cursorDrawPos());
     if (slot == CaptureSlot::WindowObject)
         reloadCursors();
     if (slot == CaptureSlot::WindowObject || slot == CaptureSlot::Rectangle)
         FlushMouseInput(m_desktop.input);
     overlay->exec();
-    std::optional<Picture> result = mode.takePicture ? mode.takePicture(*overlay) : std::nullopt;
+    std::optional<CapturedPicture> result = overlay->takeCapture();
     overlay.reset();
-    if (!result || result->isEmpty())
+    if (!result || result->picture.isEmpty())
         return;
     PlayCaptureSound(m_settings.AudioNotification, m_sound);
     auto editor = m_editors.create();
-    result->setTo24Bit();
     LoadCaptureIntoEditor(*editor, std::move(*result));
     m_captureEditor = std::move(editor);
 }
@@ -252,7 +254,7 @@ void CaptureController::runScrollingMode()
     if (!overlay)
         return;
     // The scrolling capture never shows the cursor.
-    GrabDesktop(m_desktop, overlay->frozenDesktop(), false, m_state);
+    GrabDesktop(m_desktop, overlay->frozenDesktop(), false);
     overlay->exec();
     std::unique_ptr<TMainWin> editor = mode.takeEditor ? mode.takeEditor(*overlay) : nullptr;
     overlay.reset();
@@ -267,26 +269,28 @@ void CaptureController::runScrollingMode()
     m_captureEditor = std::move(editor);
 }
 
-void CaptureController::LoadCaptureIntoEditor(TMainWin &editor, Picture picture)
+void CaptureController::LoadCaptureIntoEditor(TMainWin &editor, CapturedPicture capture)
 {
+    Picture &picture = capture.picture;
     picture.setTo24Bit();
     const int dpi = m_settings.CaptureDpi();
     picture.setDpi(dpi, dpi);
     editor.loadPicture(picture);
+    editor.document().setShape(capture.shape);
 }
 
 void CaptureController::FinishCapture()
 {
     if (m_captureEditor) {
         const int destination = m_settings.CaptureDestination;
-        if (m_state.directCapture && destination != 1 && !(destination == 2 && m_settings.AutoSave))
+        if (m_directCapture && destination != 1 && !(destination == 2 && m_settings.AutoSave))
             claimForeground();
         EditorTimerTimer();
         return;
     }
-    if (m_state.panelWasVisible)
+    if (m_panelWasVisible)
         showPanel();
-    m_state.busy = false;
+    m_busy.setBusy(false);
     reloadCursors();
     scheduleTrim();
 }
@@ -308,7 +312,7 @@ void CaptureController::ClaimForeground()
 
 void CaptureController::RestorePreviousForeground()
 {
-    const WindowId previous(m_state.previousForeground);
+    const WindowId previous = m_previousForeground;
     if (!previous || !m_desktop.windows.isWindow(previous))
         return;
     if (m_host.panel && WindowId::fromWId(m_host.panel->winId()) == previous)
@@ -328,13 +332,13 @@ void CaptureController::runScreenTool(int slot)
     const CaptureModeHooks &mode = m_modes[std::size_t(slot)];
     if (!mode.create)
         return;
-    m_state.busy = true;
+    m_busy.setBusy(true);
     const bool wasVisible = panelVisible();
     try {
         HidePanelForCapture();
         std::unique_ptr<CaptureOverlay> overlay = mode.create(m_desktop.input.pointerPosition().value_or(QPoint()));
         if (overlay) {
-            GrabDesktop(m_desktop, overlay->frozenDesktop(), false, m_state);
+            GrabDesktop(m_desktop, overlay->frozenDesktop(), false);
             if (slot == CaptureSlot::Magnifier)
                 FlushMouseInput(m_desktop.input);
             overlay->exec();
@@ -347,7 +351,7 @@ void CaptureController::runScreenTool(int slot)
         if (wasVisible)
             showPanel();
     }
-    m_state.busy = false;
+    m_busy.setBusy(false);
     if (slot == CaptureSlot::Magnifier)
         reloadCursors();
     RestorePreviousForeground();
@@ -367,7 +371,7 @@ void CaptureController::hotkeyPressed(int slot)
 void CaptureController::CaptureTimerTimer()
 {
     m_captureTimer.stop();
-    if (m_state.busy) {
+    if (m_busy.isBusy()) {
         TMainWin *editor = m_captureEditor.get();
         if (editor && !m_refusalShown) {
             m_refusalShown = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CaptureModes.h"
+#include "common/CapturedPicture.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/picture/Picture.h"
 
@@ -11,13 +12,13 @@
 #include <functional>
 #include <memory>
 
+class BusyFlag;
 class EditorFactory;
 class OverlayHost;
 class QWidget;
 class SoundService;
 class TMainWin;
 class TProgramSettings;
-struct PanelState;
 
 // What the controller asks of the capture panel.
 struct CaptureHost {
@@ -42,7 +43,9 @@ class CaptureController : public QObject {
 public:
     static QString refusalMessage() { return QStringLiteral("在 Quorbel 编辑器关闭前无法进行屏幕捕捉!"); }
 
-    CaptureController(DesktopServices desktop, SoundService &sound, TProgramSettings &settings, PanelState &state,
+    // `busy` is the program's busy flag: set while a command runs, and while it is set hotkeys
+    // are refused.
+    CaptureController(DesktopServices desktop, SoundService &sound, TProgramSettings &settings, BusyFlag &busy,
                       EditorFactory &editors, CaptureHost host, QObject *parent = nullptr);
     ~CaptureController() override;
 
@@ -68,8 +71,8 @@ public:
     void HidePanelForCapture();
     void CaptureActiveWindow();
     void CaptureFullScreen();
-    // The capture becomes the editor's document: 24-bit, at CaptureDpi both ways.
-    void LoadCaptureIntoEditor(TMainWin &editor, Picture picture);
+    // The capture becomes the editor's document: 24-bit, at CaptureDpi both ways, with its shape.
+    void LoadCaptureIntoEditor(TMainWin &editor, CapturedPicture capture);
     void FinishCapture();
     void ClaimForeground();
     void RestorePreviousForeground();
@@ -79,7 +82,15 @@ public:
     // Shows an editor modally in the editor's own look; the panel's skin comes back afterwards.
     void ShowEditorModal(TMainWin &editor);
 
+    // The automatic save of the capture under way opened the output folder, which then keeps
+    // the focus instead of the window that was active before the capture.
+    void noteOutputFolderOpened() { m_outputFolderOpened = true; }
+
     TMainWin *CaptureEditor() const { return m_captureEditor.get(); }
+    // The window that was active before the last command began, to give the focus back to.
+    WindowId previousForeground() const { return m_previousForeground; }
+    // The last capture was of the active window or the full screen, taken without an overlay.
+    bool directCapture() const { return m_directCapture; }
     // The desktop services, for the overlays of the wired modes (which keep a reference).
     DesktopServices &desktopServices() { return m_desktop; }
     // The window the interactive capture modes show their overlays in, kept between captures.
@@ -112,9 +123,9 @@ private:
     void runScreenTool(int slot);
     void runInteractiveMode(int slot);
     void runScrollingMode();
-    // Creates the hidden editor and asks for the caption when captions are on.
-    std::unique_ptr<TMainWin> newCaptureEditor();
-    void finishRunnerPicture(Picture picture, std::unique_ptr<TMainWin> editor);
+    // Asks for the caption of a capture taken without an overlay, when captions are on.
+    std::optional<QString> askCaption();
+    void finishRunnerPicture(CapturedPicture capture, std::unique_ptr<TMainWin> editor);
     void deliver(TMainWin &editor);
     void copyToClipboard(TMainWin &editor);
     void bringProgramForward();
@@ -128,9 +139,15 @@ private:
     DesktopServices m_desktop;
     SoundService &m_sound;
     TProgramSettings &m_settings;
-    PanelState &m_state;
+    BusyFlag &m_busy;
     EditorFactory &m_editors;
     CaptureHost m_host;
+
+    // The panel was on screen when the command began, so it comes back afterwards.
+    bool m_panelWasVisible = false;
+    WindowId m_previousForeground;
+    bool m_directCapture = false;
+    bool m_outputFolderOpened = false;
 
     std::array<CaptureModeHooks, CaptureSlot::Count + 1> m_modes;
     std::unique_ptr<TMainWin> m_captureEditor;

@@ -3,7 +3,7 @@
 
 #include "app/OutputDestinations.h"
 #include "app/PanelSkins.h"
-#include "common/PanelState.h"
+#include "common/BusyFlag.h"
 #include "editor/TMainWin.h"
 #include "settings/TProgramSettings.h"
 
@@ -17,7 +17,7 @@ void CaptureController::EditorTimerTimer()
 {
     if (!m_captureEditor)
         return;
-    m_state.outputFolderOpened = false;
+    m_outputFolderOpened = false;
     if (!m_editorTimerTag) {
         m_editorTimerTag = 1;
         struct ClearTag {
@@ -33,11 +33,11 @@ void CaptureController::EditorTimerTimer()
         deliver(*m_captureEditor);
     }
     m_captureEditor.reset();
-    if (m_state.panelWasVisible)
+    if (m_panelWasVisible)
         showPanel();
-    m_state.busy = false;
+    m_busy.setBusy(false);
     reloadCursors();
-    if (!m_state.outputFolderOpened)
+    if (!m_outputFolderOpened)
         RestorePreviousForeground();
     scheduleTrim();
 }
@@ -53,13 +53,13 @@ void CaptureController::deliver(TMainWin &editor)
         break;
     case ToSaveAs:
     case ToAutoSave:
-        if (m_state.directCapture)
+        if (m_directCapture)
             bringProgramForward();
         if (saveFromPanel)
             saveFromPanel(editor);
         break;
     case ToPrinter:
-        if (m_state.directCapture)
+        if (m_directCapture)
             bringProgramForward();
         if (printFromPanel)
             printFromPanel(editor);

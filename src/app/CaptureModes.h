@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/picture/Picture.h"
-
 #include <QPoint>
 
 #include <functional>
@@ -26,19 +24,16 @@ inline constexpr int Count = 8;
 
 // An interactive capture mode or screen tool, supplied by the part of the program that owns its
 // overlay. The controller creates the overlay, fills its frozen desktop, shows it modally and
-// takes what it produced:
+// takes what it produced through CaptureOverlay::takeCapture (window/object, rectangle and
+// freehand: the picture dressed with effects and caption by the overlay, with its shape):
 //
 //     controller.wireMode(CaptureSlot::Rectangle,
-//         {.create = [&](QPoint pointer) { return std::make_unique<TRectangleCapture>(...); },
-//          .takePicture = [](CaptureOverlay &o) { return static_cast<TRectangleCapture &>(o).takeResult(); }});
+//         {.create = [&](QPoint pointer) { return std::make_unique<TRectangleCapture>(...); }});
 //
 // Until a slot is wired, its button and menu items stay disabled and its hotkey does nothing.
 struct CaptureModeHooks {
     // Creates the overlay, hidden; `pointer` is where the mouse was when the command started.
     std::function<std::unique_ptr<CaptureOverlay>(QPoint pointer)> create;
-    // Window/object, rectangle and freehand: the finished picture, dressed with effects and
-    // caption by the overlay; none when cancelled.
-    std::function<std::optional<Picture>(CaptureOverlay &overlay)> takePicture;
     // Scrolling window: the editor the overlay assembled its picture in; none when cancelled.
     std::function<std::unique_ptr<TMainWin>(CaptureOverlay &overlay)> takeEditor;
 };

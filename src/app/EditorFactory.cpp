@@ -6,19 +6,19 @@
 #include "editor/EditorPrint.h"
 #include "editor/TMainWin.h"
 
-EditorFactory::EditorFactory(TProgramSettings &settings, PanelState &state, std::function<QRect()> panelMonitor)
-    : m_settings(settings), m_state(state), m_panelMonitor(std::move(panelMonitor))
+EditorFactory::EditorFactory(TProgramSettings &settings, BusyFlag &busy, std::function<QRect()> panelMonitor)
+    : m_settings(settings), m_busy(busy), m_panelMonitor(std::move(panelMonitor))
 {
 }
 
 std::unique_ptr<TMainWin> EditorFactory::create()
 {
     const QRect monitor = m_panelMonitor ? m_panelMonitor() : QRect();
-    auto editor = std::make_unique<TMainWin>(m_settings, m_state, monitor);
-    wireEditorPrint(*editor, m_settings, m_state, monitor);
-    wireEditorEffects(*editor, m_settings, m_state);
+    auto editor = std::make_unique<TMainWin>(m_settings, monitor);
+    wireEditorPrint(*editor, m_settings, m_busy, monitor);
+    wireEditorEffects(*editor, m_settings);
     wireEditorEmail(*editor, m_settings, settingsFolder);
-    EditorFileCommands &files = wireEditorFiles(*editor, m_settings, m_state, monitor);
+    EditorFileCommands &files = wireEditorFiles(*editor, m_settings, m_busy, monitor);
     files.loadCustomCursors = [this] {
         if (loadCustomCursors)
             loadCustomCursors();
@@ -27,6 +27,10 @@ std::unique_ptr<TMainWin> EditorFactory::create()
         if (openSettingsForOutputFolder)
             openSettingsForOutputFolder();
     };
+    files.outputFolderOpened = [this] {
+        if (outputFolderOpened)
+            outputFolderOpened();
+    };
     if (panelCommands)
         panelCommands(*editor);
     return editor;
@@ -34,7 +38,7 @@ std::unique_ptr<TMainWin> EditorFactory::create()
 
 bool EditorFactory::printFromPanel(TMainWin &editor)
 {
-    return runEditorPrint(editor, m_settings, m_state, m_panelMonitor ? m_panelMonitor() : QRect(), true);
+    return runEditorPrint(editor, m_settings, m_busy, m_panelMonitor ? m_panelMonitor() : QRect(), true);
 }
 
 EditorFileCommands *EditorFactory::fileCommands(TMainWin &editor)

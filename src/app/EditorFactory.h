@@ -6,18 +6,19 @@
 #include <functional>
 #include <memory>
 
+class BusyFlag;
 class EditorFileCommands;
 class TMainWin;
 class TProgramSettings;
-struct PanelState;
 
 // Creates every editor window of the program, with each command that other parts of the program
 // provide wired into it (printing, edge effects and caption, ...). Whoever opens an editor, for a
 // capture or a file, gets it from here, so no editor misses a command.
 class EditorFactory {
 public:
-    // `panelMonitor` tells the geometry of the monitor that holds the capture panel now.
-    EditorFactory(TProgramSettings &settings, PanelState &state, std::function<QRect()> panelMonitor);
+    // `panelMonitor` tells the geometry of the monitor that holds the capture panel now. The
+    // editors' saves and prints set `busy` while their dialogs are up.
+    EditorFactory(TProgramSettings &settings, BusyFlag &busy, std::function<QRect()> panelMonitor);
 
     // A new, hidden editor window.
     std::unique_ptr<TMainWin> create();
@@ -42,9 +43,11 @@ public:
     // The automatic save found no output folder: the panel's settings dialog, with the
     // output-folder field focused.
     std::function<void()> openSettingsForOutputFolder;
+    // An automatic save opened the output folder.
+    std::function<void()> outputFolderOpened;
 
 private:
     TProgramSettings &m_settings;
-    PanelState &m_state;
+    BusyFlag &m_busy;
     std::function<QRect()> m_panelMonitor;
 };

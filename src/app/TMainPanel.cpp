@@ -8,9 +8,8 @@
 #include "app/PanelSkins.h"
 #include "app/SingleInstance.h"
 #include "app/TXPHintWindow.h"
-#include "capture/TCaptureFreeHand.h"
-#include "capture/TCaptureWindows.h"
-#include "capture/TRectangleCapture.h"
+#include "app/CaptureModeTable.h"
+#include "capture/MagnifierBoxes.h"
 #include "editor/CurrentEditor.h"
 #include "editor/TMainWin.h"
 #include "platform/desktop/HotkeyService.h"
@@ -307,11 +306,8 @@ void TMainPanel::createTray()
 void TMainPanel::FormCreate(const PanelStartup &startup)
 {
     m_created = false;
-    m_state.busy = false;
+    m_busy.setBusy(false);
     m_dragging = false;
-    m_state.lastOutline = QRegion();
-    m_state.lastOutlineRect = QRect(0, 0, 0, 0);
-    m_state.lastOutlineValid = false;
 
     setWindowTitle(AppInfo::displayName());
     // Coming back after a capture, the panel leaves the focus with the program the user works in.
@@ -335,7 +331,7 @@ void TMainPanel::FormCreate(const PanelStartup &startup)
     m_settings = LoadSettings(m_folders.settingsFolder, m_folders.programFolder);
 
     m_hints = std::make_unique<HintManager>();
-    m_editors = std::make_unique<EditorFactory>(m_settings, m_state, [this] { return panelMonitor(); });
+    m_editors = std::make_unique<EditorFactory>(m_settings, m_busy, [this] { return panelMonitor(); });
     m_editors->settingsFolder = m_folders.settingsFolder;
     m_editors->panelCommands = [this](TMainWin &editor) { wireEditorCommands(editor); };
     m_editors->loadCustomCursors = [this] { LoadCustomCursors(); };
@@ -348,25 +344,12 @@ void TMainPanel::FormCreate(const PanelStartup &startup)
     host.applySkin = [this] { ApplySkin(); };
     host.switchToEditorDestination = [this] { ToEditorMenuClick(); };
     m_controller =
-        std::make_unique<CaptureController>(m_services.desktop, m_services.sound, m_settings, m_state, *m_editors, host);
+        std::make_unique<CaptureController>(m_services.desktop, m_services.sound, m_settings, m_busy, *m_editors, host);
+    m_editors->outputFolderOpened = [this] { m_controller->noteOutputFolderOpened(); };
     // Wired before the panel's controls exist; their states are set once they do.
-    m_controller->wireMode(CaptureSlot::Rectangle,
-        {.create = [this](QPoint) -> std::unique_ptr<CaptureOverlay> {
-             return std::make_unique<TRectangleCapture>(m_services.desktop, m_state, m_settings,
-                 ::panelMonitor(m_services.desktop.screen.monitors(), this));
-         },
-            .takePicture = [](CaptureOverlay &overlay) { return static_cast<TRectangleCapture &>(overlay).takeResult(); }});
-    m_controller->wireMode(CaptureSlot::WindowObject,
-        {.create = [this](QPoint) -> std::unique_ptr<CaptureOverlay> {
-             return std::make_unique<TCaptureWindows>(m_services.desktop, m_state, m_settings);
-         },
-            .takePicture = [](CaptureOverlay &overlay) { return static_cast<TCaptureWindows &>(overlay).takeResult(); }});
-    m_controller->wireMode(CaptureSlot::Freehand,
-        {.create = [this](QPoint) -> std::unique_ptr<CaptureOverlay> {
-             return std::make_unique<TCaptureFreeHand>(m_services.desktop, m_state, m_settings,
-                 ::panelMonitor(m_services.desktop.screen.monitors(), this));
-         },
-            .takePicture = [](CaptureOverlay &overlay) { return static_cast<TCaptureFreeHand &>(overlay).takeResult(); }});
+    const auto capturePanelMonitor = [this] { return ::panelMonitor(m_services.desktop.screen.monitors(), this); };
+    for (auto &[slot, mode] : captureModeTable(m_services.desktop, m_settings, capturePanelMonitor))
+        m_controller->wireMode(slot, std::move(mode));
     connect(m_controller.get(), &CaptureController::commandsChanged, this, &TMainPanel::UpdateCommandStates);
     m_hotkeys = std::make_unique<HotkeyRegistrations>(m_services.hotkeys);
     connect(&m_services.hotkeys, &HotkeyService::pressed, this, &TMainPanel::hotkeyPressed);
@@ -381,7 +364,6 @@ void TMainPanel::FormCreate(const PanelStartup &startup)
     if (m_settings.CaptureDestination < 0 || m_settings.CaptureDestination > 4)
         m_settings.CaptureDestination = 0;
     SyncDestinationMenus();
-    m_state.captureBltFlag = true;
 
     move(StartPosition(m_settings, virtualDesktopSize(), primaryScreenRect(), PanelWidth(m_settings)));
 
@@ -417,7 +399,6 @@ void TMainPanel::FormCreate(const PanelStartup &startup)
 
     LoadCustomCursors();
     ApplyCloseButtonMode();
-    m_state.pendingCaption.clear();
     m_created = true;
 }
 
@@ -448,8 +429,6 @@ void TMainPanel::FormDestroy()
     m_controller.reset();
     if (m_tray)
         m_tray->hide();
-    m_state.lastOutline = QRegion();
-    m_state.lastOutlineValid = false;
 }
 
 void TMainPanel::SaveSettings()
@@ -520,7 +499,7 @@ void TMainPanel::ScheduleWorkingSetTrim()
 void TMainPanel::MinimizeRAMTimerTimer()
 {
     m_minimizeRamTimer.stop();
-    if (!m_state.busy)
+    if (!m_busy.isBusy())
         TrimWorkingSet();
 }
 

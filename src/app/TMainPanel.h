@@ -4,7 +4,7 @@
 #include "app/EditorFactory.h"
 #include "app/PanelMenus.h"
 #include "common/Folders.h"
-#include "common/PanelState.h"
+#include "common/BusyFlag.h"
 #include "platform/desktop/DesktopServices.h"
 #include "settings/TProgramSettings.h"
 
@@ -74,7 +74,7 @@ public:
     ~TMainPanel() override;
 
     TProgramSettings &Settings() { return m_settings; }
-    PanelState &State() { return m_state; }
+    BusyFlag &Busy() { return m_busy; }
     const AppFolders &Folders() const { return m_folders; }
     CaptureController &Controller() { return *m_controller; }
     EditorFactory &Editors() { return *m_editors; }
@@ -213,7 +213,7 @@ private:
     PanelServices m_services;
     AppFolders m_folders;
     TProgramSettings m_settings;
-    PanelState m_state;
+    BusyFlag m_busy;
     bool m_created = false;
     bool m_destroyed = false;
     QElapsedTimer m_lastEndSessionSave;

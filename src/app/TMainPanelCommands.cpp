@@ -57,7 +57,7 @@ void TMainPanel::WakeUp(const QByteArray &payload)
 
 void TMainPanel::CoolTrayIcon1Click()
 {
-    if (m_state.busy) {
+    if (m_busy.isBusy()) {
         // A capture, a tool or the editor is under way: its window comes forward instead.
         QWidget *front = nullptr;
         if (TMainWin *editor = CurrentEditor(); editor && editor->isVisible()) {
@@ -164,7 +164,7 @@ void TMainPanel::connectMenus()
             m_help();
     });
     auto openFile = [this](bool fromTray) {
-        if (!m_openFile || m_state.busy)
+        if (!m_openFile || m_busy.isBusy())
             return;
         if (fromTray) {
             QCoreApplication::processEvents();
@@ -191,7 +191,7 @@ void TMainPanel::connectMenus()
 
 void TMainPanel::UpdateCommandStates()
 {
-    const bool idle = !m_state.busy;
+    const bool idle = !m_busy.isBusy();
     for (int slot = 1; slot <= 8; ++slot) {
         const bool available = m_controller->commandAvailable(slot);
         m_commandButtons[std::size_t(slot)]->setEnabled(available);
@@ -225,7 +225,7 @@ void TMainPanel::OutputListPopup()
 void TMainPanel::TrayMenuPopup()
 {
     m_menus.MinimizeMenu->setText(isVisible() ? QStringLiteral("最小化") : QStringLiteral("恢复"));
-    m_menus.MinimizeMenu->setVisible(!m_state.busy);
+    m_menus.MinimizeMenu->setVisible(!m_busy.isBusy());
     UpdateCommandStates();
     syncOptionItems();
 }
@@ -317,15 +317,15 @@ void TMainPanel::IncludeMouseMenuClick()
 
 int TMainPanel::ShowPanelDialog(QDialog &dialog)
 {
-    const bool wasBusy = m_state.busy;
-    m_state.busy = true;
+    const bool wasBusy = m_busy.isBusy();
+    m_busy.setBusy(true);
     // With no other task under way the dialog is the program's visible task, so it gets a
     // taskbar entry of its own: a top-level window rather than one owned by the panel.
     if (!wasBusy && dialog.parentWidget()) {
         dialog.setParent(nullptr, dialog.windowFlags() | Qt::Window);
     }
     const int result = dialog.exec();
-    m_state.busy = wasBusy;
+    m_busy.setBusy(wasBusy);
     LoadCustomCursors();
     return result;
 }

@@ -2,7 +2,6 @@
 
 #include "capture/CaptureOverlay.h"
 #include "capture/MagnifierBoxes.h"
-#include "common/PanelState.h"
 #include "effects/CaptionSteps.h"
 #include "effects/CaptureEffects.h"
 #include "settings/TProgramSettings.h"
@@ -59,19 +58,19 @@ private:
 
 } // namespace
 
-void askOverlayCaption(CaptureOverlay &overlay, DesktopServices &desktop, TProgramSettings &settings,
-    PanelState &panel, MagnifierBoxes *boxes)
+std::optional<QString> askOverlayCaption(
+    CaptureOverlay &overlay, DesktopServices &desktop, TProgramSettings &settings, MagnifierBoxes *boxes)
 {
     if (!settings.UseCaption)
-        return;
+        return std::nullopt;
     if (boxes)
         boxes->hideBoth();
     DialogsAboveOverlay keepAbove(overlay, desktop);
-    AskCaptionText(panel, settings, false, false, &overlay);
+    return AskCaptionText(settings, false, false, &overlay);
 }
 
-void dressCapture(Picture &result, const TProgramSettings &settings, PanelState &panel)
+void dressCapture(CapturedPicture &result, const TProgramSettings &settings)
 {
-    ApplyCaptureEffects(result, false, settings, panel.effectsKeyColor);
-    ApplyCaptionBar(result, false, settings, panel);
+    ApplyCaptureEffects(result.picture, false, settings, result.shape.keyColor);
+    ApplyCaptionBar(result.picture, false, settings, result.caption);
 }

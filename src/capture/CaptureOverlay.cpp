@@ -3,7 +3,6 @@
 #include "capture/DesktopGeometry.h"
 #include "capture/ForegroundControl.h"
 #include "capture/OverlayHost.h"
-#include "common/PanelState.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -16,8 +15,8 @@
 
 #include <cmath>
 
-CaptureOverlay::CaptureOverlay(DesktopServices &desktop, PanelState &panel, Arming arming, QWidget *parent)
-    : QDialog(parent), m_desktop(desktop), m_panel(panel), m_arming(arming)
+CaptureOverlay::CaptureOverlay(DesktopServices &desktop, Arming arming, QWidget *parent)
+    : QDialog(parent), m_desktop(desktop), m_arming(arming)
 {
     // Override-redirect (bypassing the window manager) is what lets one window span every
     // monitor exactly and stay above panels and docks; it also means the window manager
@@ -183,7 +182,7 @@ void CaptureOverlay::arm()
         return;
     ClickToActivate(m_desktop, window(), true);
     m_armed = true;
-    const QPoint drawn = m_panel.cursorDrawPos;
+    const QPoint drawn = m_cursorDrawPos;
     if (m_repaintCursorBlock && drawn.x() >= 0 && drawn.y() >= 0)
         repaint(toWidget(QRect(drawn, QSize(70, 70))));
     overlayArmed();

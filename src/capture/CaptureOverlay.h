@@ -1,11 +1,13 @@
 #pragma once
 
+#include "common/CapturedPicture.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/picture/Picture.h"
 
 #include <QDialog>
 
-struct PanelState;
+#include <optional>
+
 class OverlayHost;
 class QKeyEvent;
 class QMouseEvent;
@@ -30,8 +32,8 @@ class CaptureOverlay : public QDialog {
 public:
     enum class Arming { OnFirstActivation, Immediately };
 
-    CaptureOverlay(DesktopServices &desktop, PanelState &panel, Arming arming = Arming::OnFirstActivation,
-        QWidget *parent = nullptr);
+    explicit CaptureOverlay(
+        DesktopServices &desktop, Arming arming = Arming::OnFirstActivation, QWidget *parent = nullptr);
     ~CaptureOverlay() override;
 
     // Moves the overlay into `host`, before it is shown.
@@ -43,6 +45,12 @@ public:
     // GrabDesktop before showing the overlay.
     Picture &frozenDesktop() { return m_frozen; }
     const Picture &frozenDesktop() const { return m_frozen; }
+    // Where the grab drew the cursor into the frozen desktop (GrabDesktop records it here).
+    QPoint &cursorDrawPos() { return m_cursorDrawPos; }
+
+    // What the mode captured, handed over once; none until the user completes a capture, after
+    // a cancel, and for the screen tools.
+    virtual std::optional<CapturedPicture> takeCapture() { return std::nullopt; }
     // The virtual desktop the overlay covers, in screen coordinates.
     const QRect &desktopRect() const { return m_desktopRect; }
 
@@ -59,7 +67,6 @@ public:
 
 protected:
     DesktopServices &desktop() { return m_desktop; }
-    PanelState &panel() { return m_panel; }
     // Modes disarm themselves when they complete.
     void setArmed(bool armed) { m_armed = armed; }
 
@@ -95,10 +102,10 @@ private:
     void activated();
 
     DesktopServices &m_desktop;
-    PanelState &m_panel;
     OverlayHost *m_host = nullptr;
     Arming m_arming;
     Picture m_frozen;
+    QPoint m_cursorDrawPos;
     QRect m_desktopRect;
     bool m_armed = false;
     bool m_armingStarted = false;

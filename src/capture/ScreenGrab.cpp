@@ -2,7 +2,6 @@
 
 #include "capture/DesktopGeometry.h"
 #include "capture/Log.h"
-#include "common/PanelState.h"
 
 #include <QPainter>
 
@@ -30,7 +29,7 @@ void grabInto(ScreenSource &screen, const QRect &area, Picture &picture)
 
 } // namespace
 
-void GrabDesktop(DesktopServices &desktop, Picture &picture, bool withCursor, PanelState &panel)
+void GrabDesktop(DesktopServices &desktop, Picture &picture, bool withCursor, QPoint *cursorDrawPos)
 {
     const std::vector<QRect> monitors = desktop.screen.monitors();
     const QRect area = virtualDesktopRect(monitors);
@@ -49,25 +48,26 @@ void GrabDesktop(DesktopServices &desktop, Picture &picture, bool withCursor, Pa
         }
     }
     if (withCursor)
-        DrawMouseCursor(desktop.screen, picture, area.topLeft(), panel);
+        DrawMouseCursor(desktop.screen, picture, area.topLeft(), cursorDrawPos);
 }
 
-void GrabMonitorAtCursor(DesktopServices &desktop, Picture &picture, bool withCursor, PanelState &panel)
+void GrabMonitorAtCursor(DesktopServices &desktop, Picture &picture, bool withCursor, QPoint *cursorDrawPos)
 {
     const QPoint pointer = desktop.input.pointerPosition().value_or(QPoint());
     const QRect monitor = MonitorBoundsAt(desktop.screen.monitors(), pointer);
     grabInto(desktop.screen, monitor, picture);
     if (!picture.isEmpty() && withCursor)
-        DrawMouseCursor(desktop.screen, picture, monitor.topLeft(), panel);
+        DrawMouseCursor(desktop.screen, picture, monitor.topLeft(), cursorDrawPos);
 }
 
-bool DrawMouseCursor(ScreenSource &screen, Picture &picture, QPoint origin, PanelState &panel)
+bool DrawMouseCursor(ScreenSource &screen, Picture &picture, QPoint origin, QPoint *cursorDrawPos)
 {
     const std::optional<CursorImage> cursor = screen.cursor();
     if (!cursor || cursor->image.isNull() || picture.isEmpty())
         return false;
     const QPoint topLeft = cursor->position - cursor->hotSpot - origin;
-    panel.cursorDrawPos = topLeft;
+    if (cursorDrawPos)
+        *cursorDrawPos = topLeft;
     QPainter painter(&picture.mutableImage());
     painter.drawImage(topLeft, cursor->image);
     return true;

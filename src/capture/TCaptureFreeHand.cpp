@@ -6,7 +6,6 @@
 #include "capture/WindowOutline.h"
 #include "capture/XorDrawing.h"
 #include "common/CursorTable.h"
-#include "common/PanelState.h"
 #include "settings/TProgramSettings.h"
 
 #include <QKeyEvent>
@@ -14,26 +13,9 @@
 #include <QPaintEvent>
 #include <QTimer>
 
-namespace {
-
-// Puts a boolean setting back however the scope is left.
-class RestoreFlag {
-public:
-    explicit RestoreFlag(bool &flag) : m_flag(flag), m_saved(flag) { }
-    ~RestoreFlag() { m_flag = m_saved; }
-    RestoreFlag(const RestoreFlag &) = delete;
-    RestoreFlag &operator=(const RestoreFlag &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_saved;
-};
-
-} // namespace
-
-TCaptureFreeHand::TCaptureFreeHand(DesktopServices &desktop, PanelState &panel, TProgramSettings &settings,
-    const QRect &panelMonitor, QWidget *parent)
-    : CaptureOverlay(desktop, panel, Arming::OnFirstActivation, parent), m_settings(settings),
+TCaptureFreeHand::TCaptureFreeHand(
+    DesktopServices &desktop, TProgramSettings &settings, const QRect &panelMonitor, QWidget *parent)
+    : CaptureOverlay(desktop, Arming::OnFirstActivation, parent), m_settings(settings),
       m_boxes(*this, panelMonitor.translated(-desktopRect().topLeft()), helpLines())
 {
     setWindowTitle(QStringLiteral("捕捉手绘"));
@@ -256,7 +238,7 @@ void TCaptureFreeHand::finish()
         QTimer::singleShot(CloseDelayMs, this, &TCaptureFreeHand::reject);
         return;
     }
-    askOverlayCaption(*this, desktop(), m_settings, panel(), &m_boxes);
+    std::optional<QString> caption = askOverlayCaption(*this, desktop(), m_settings, &m_boxes);
 
     // The traces leave the picture before it is cut.
     if (m_startMarker) {
@@ -267,12 +249,11 @@ void TCaptureFreeHand::finish()
     // Torn edges never apply here; the area outside the path is filled as the effects that do
     // run need it, so a tear alone leaves white there rather than the key colour.
     const CutOutSettings fill {m_settings.UseEffects, m_settings.UseDropShadow, false};
-    Picture result = CutOutByOutline(frozenDesktop(), outline, outline.boundingRect(), fill, panel());
-    {
-        RestoreFlag keepTornEdge(m_settings.UseTornEdge);
-        m_settings.UseTornEdge = false;
-        dressCapture(result, m_settings, panel());
-    }
+    CapturedPicture result = CutOutByOutline(frozenDesktop(), outline, outline.boundingRect(), fill);
+    result.caption = std::move(caption);
+    TProgramSettings withoutTear = m_settings;
+    withoutTear.UseTornEdge = false;
+    dressCapture(result, withoutTear);
     m_result = std::move(result);
     QTimer::singleShot(CloseDelayMs, this, &TCaptureFreeHand::accept);
 }

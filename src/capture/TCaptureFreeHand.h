@@ -26,7 +26,7 @@ class TCaptureFreeHand : public CaptureOverlay {
 public:
     // `panelMonitor`: the monitor (screen coordinates) of the capture panel, where the
     // magnifier boxes sit; see panelMonitor().
-    TCaptureFreeHand(DesktopServices &desktop, PanelState &panel, TProgramSettings &settings,
+    TCaptureFreeHand(DesktopServices &desktop, TProgramSettings &settings,
         const QRect &panelMonitor, QWidget *parent = nullptr);
     ~TCaptureFreeHand() override;
 
@@ -37,8 +37,8 @@ public:
     static constexpr int CloseDelayMs = 100;
 
     // The capture; none until the user completes one, and none after a cancel.
-    const std::optional<Picture> &result() const { return m_result; }
-    std::optional<Picture> takeResult() { return std::exchange(m_result, std::nullopt); }
+    const std::optional<CapturedPicture> &result() const { return m_result; }
+    std::optional<CapturedPicture> takeCapture() override { return std::exchange(m_result, std::nullopt); }
 
     // State, in desktop coordinates.
     const std::vector<QPoint> &pathPoints() const { return m_path; }
@@ -79,7 +79,7 @@ private:
     std::optional<std::pair<QPoint, QPoint>> m_rubberBand;
     std::optional<QPoint> m_startMarker;
     QPoint m_lastMouse;
-    std::optional<Picture> m_result;
+    std::optional<CapturedPicture> m_result;
     bool m_drawing = false;
     bool m_finishing = false;
     // A move the keys made and handled at once; the window system's report of it is dropped.

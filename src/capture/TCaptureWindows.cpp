@@ -2,7 +2,6 @@
 
 #include "capture/CaptureCompletion.h"
 #include "capture/RegionFrame.h"
-#include "common/PanelState.h"
 #include "settings/TProgramSettings.h"
 
 #include <QKeyEvent>
@@ -10,9 +9,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-TCaptureWindows::TCaptureWindows(
-    DesktopServices &desktop, PanelState &panel, TProgramSettings &settings, QWidget *parent)
-    : CaptureOverlay(desktop, panel, Arming::OnFirstActivation, parent), m_settings(settings)
+TCaptureWindows::TCaptureWindows(DesktopServices &desktop, TProgramSettings &settings, QWidget *parent)
+    : CaptureOverlay(desktop, Arming::OnFirstActivation, parent), m_settings(settings)
 {
     setWindowTitle(QStringLiteral("捕捉窗口"));
     setCursor(Qt::PointingHandCursor);
@@ -84,10 +82,11 @@ void TCaptureWindows::complete()
 {
     m_completing = true;
     setArmed(false);
-    askOverlayCaption(*this, desktop(), m_settings, panel());
+    std::optional<QString> caption = askOverlayCaption(*this, desktop(), m_settings);
     const CutOutSettings fill {m_settings.UseEffects, m_settings.UseDropShadow, m_settings.UseTornEdge};
-    Picture result = CutOutByOutline(frozenDesktop(), m_current->Outline, m_current->Bounds, fill, panel());
-    dressCapture(result, m_settings, panel());
+    CapturedPicture result = CutOutByOutline(frozenDesktop(), m_current->Outline, m_current->Bounds, fill);
+    result.caption = std::move(caption);
+    dressCapture(result, m_settings);
     m_result = std::move(result);
     accept();
 }

@@ -24,8 +24,7 @@ public:
     static constexpr int FrameHeight = 4;
     static constexpr QRgb HighlightColor = 0xffff0000;
 
-    TCaptureWindows(
-        DesktopServices &desktop, PanelState &panel, TProgramSettings &settings, QWidget *parent = nullptr);
+    TCaptureWindows(DesktopServices &desktop, TProgramSettings &settings, QWidget *parent = nullptr);
     ~TCaptureWindows() override;
 
     const WindowCandidateMap &candidates() const { return m_candidates; }
@@ -36,8 +35,8 @@ public:
     const QRegion &currentFrame() const { return m_currentFrame; }
 
     // The capture; none until the user completes one, and none after a cancel.
-    const std::optional<Picture> &result() const { return m_result; }
-    std::optional<Picture> takeResult() { return std::exchange(m_result, std::nullopt); }
+    const std::optional<CapturedPicture> &result() const { return m_result; }
+    std::optional<CapturedPicture> takeCapture() override { return std::exchange(m_result, std::nullopt); }
 
 protected:
     void overlayMouseMove(QPoint position) override;
@@ -53,6 +52,6 @@ private:
     WindowCandidateMap m_candidates;
     const TMyWinObject *m_current = nullptr;
     QRegion m_currentFrame;
-    std::optional<Picture> m_result;
+    std::optional<CapturedPicture> m_result;
     bool m_completing = false;
 };

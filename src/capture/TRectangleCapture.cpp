@@ -3,7 +3,6 @@
 #include "capture/CaptureCompletion.h"
 #include "capture/RectangleGeometry.h"
 #include "capture/XorDrawing.h"
-#include "common/PanelState.h"
 #include "settings/TProgramSettings.h"
 
 #include <QFontMetrics>
@@ -33,9 +32,9 @@ QRect labelEraseArea(const QRect &label)
 
 } // namespace
 
-TRectangleCapture::TRectangleCapture(DesktopServices &desktop, PanelState &panel, TProgramSettings &settings,
-    const QRect &panelMonitor, QWidget *parent)
-    : CaptureOverlay(desktop, panel, Arming::OnFirstActivation, parent), m_settings(settings),
+TRectangleCapture::TRectangleCapture(
+    DesktopServices &desktop, TProgramSettings &settings, const QRect &panelMonitor, QWidget *parent)
+    : CaptureOverlay(desktop, Arming::OnFirstActivation, parent), m_settings(settings),
       m_boxes(*this, panelMonitor.translated(-desktopRect().topLeft()), helpLines())
 {
     setWindowTitle(QStringLiteral("Capture Rectangle"));
@@ -197,7 +196,8 @@ void TRectangleCapture::complete()
     // move at all has drawn none yet; its two corners stand in.
     const QRect area = m_drawnRect ? selectionRect(m_drawnRect->first, m_drawnRect->second)
                                    : selectionRect(*m_anchor, *m_endPoint);
-    askOverlayCaption(*this, desktop(), m_settings, panel(), &m_boxes);
+    CapturedPicture result;
+    result.caption = askOverlayCaption(*this, desktop(), m_settings, &m_boxes);
 
     Picture &picture = frozenDesktop();
     // The band leaves the picture for the copy and comes back, so the overlay keeps showing it
@@ -205,12 +205,13 @@ void TRectangleCapture::complete()
     if (m_drawnRect)
         xorRectangle(picture, m_drawnRect->first, m_drawnRect->second);
     setArmed(false);
-    Picture result = picture.copy(area);
+    result.picture = picture.copy(area);
     if (m_drawnRect)
         xorRectangle(picture, m_drawnRect->first, m_drawnRect->second);
 
-    panel().effectsKeyColor = qRgb(17, 77, 177);
-    dressCapture(result, m_settings, panel());
+    // A rectangle has no outline; the effects find nothing of the key colour outside it.
+    result.shape.keyColor = DefaultEffectsKeyColor;
+    dressCapture(result, m_settings);
     m_result = std::move(result);
     accept();
 }

@@ -25,15 +25,15 @@ class TRectangleCapture : public CaptureOverlay {
 public:
     // `panelMonitor`: the monitor (screen coordinates) of the capture panel, where the magnifier
     // boxes sit; see panelMonitor().
-    TRectangleCapture(DesktopServices &desktop, PanelState &panel, TProgramSettings &settings,
+    TRectangleCapture(DesktopServices &desktop, TProgramSettings &settings,
         const QRect &panelMonitor, QWidget *parent = nullptr);
     ~TRectangleCapture() override;
 
     static QStringList helpLines();
 
     // The capture; none until the user completes one, and none after a cancel.
-    const std::optional<Picture> &result() const { return m_result; }
-    std::optional<Picture> takeResult() { return std::exchange(m_result, std::nullopt); }
+    const std::optional<CapturedPicture> &result() const { return m_result; }
+    std::optional<CapturedPicture> takeCapture() override { return std::exchange(m_result, std::nullopt); }
 
     // State shown on the overlay, in desktop coordinates.
     std::optional<QPoint> anchor() const { return m_anchor; }
@@ -75,7 +75,7 @@ private:
     std::optional<QRect> m_sizeLabelRect;
     QString m_sizeLabel;
     QPoint m_lastMouse;
-    std::optional<Picture> m_result;
+    std::optional<CapturedPicture> m_result;
 
     // The position the marks were last drawn for; a repeated move there changes nothing.
     std::optional<QPoint> m_settledAt;

@@ -1,7 +1,6 @@
 #include "capture/WindowOutline.h"
 
 #include "capture/DesktopGeometry.h"
-#include "common/PanelState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,22 +67,24 @@ QRegion roundedRectRegion(int left, int top, int right, int bottom, int cornerWi
 QRgb cutOutFillColor(const CutOutSettings &settings)
 {
     if (settings.useEffects && (settings.useDropShadow || settings.useTornEdge))
-        return qRgb(17, 77, 177);
+        return DefaultEffectsKeyColor;
     return qRgb(255, 255, 255);
 }
 
-Picture CutOutByOutline(const Picture &frozen, const QRegion &outline, const QRect &crop,
-    const CutOutSettings &settings, PanelState &panel)
+CapturedPicture CutOutByOutline(
+    const Picture &frozen, const QRegion &outline, const QRect &crop, const CutOutSettings &settings)
 {
+    CapturedPicture captured;
     const QRgb fill = cutOutFillColor(settings);
-    // Our pictures hold 24-bit colour exactly, so the key colour reads back unchanged.
-    panel.effectsKeyColor = fill;
+    PictureShape &shape = captured.shape;
+    shape.keyColor = fill;
 
     const QRegion clip = outline.intersected(frozen.rect());
-    panel.lastOutline = clip;
-    panel.lastOutlineValid = !clip.isEmpty();
+    shape.outline = clip;
+    shape.outlineValid = !clip.isEmpty();
 
-    Picture result(crop.width(), crop.height(), false, fill);
+    Picture &result = captured.picture;
+    result = Picture(crop.width(), crop.height(), false, fill);
     result.setDpi(frozen.dpiX(), frozen.dpiY());
     if (!result.isEmpty()) {
         for (const QRect &rect : clip.intersected(crop)) {
@@ -99,9 +100,9 @@ Picture CutOutByOutline(const Picture &frozen, const QRegion &outline, const QRe
             }
         }
     }
-    if (panel.lastOutlineValid) {
-        panel.lastOutlineRect = QRect(0, 0, result.width(), result.height());
-        panel.lastOutline.translate(-crop.topLeft());
+    if (shape.outlineValid) {
+        shape.frame = QRect(0, 0, result.width(), result.height());
+        shape.outline.translate(-crop.topLeft());
     }
-    return result;
+    return captured;
 }

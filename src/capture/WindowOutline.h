@@ -1,12 +1,11 @@
 #pragma once
 
+#include "common/CapturedPicture.h"
 #include "platform/desktop/WindowSnapshot.h"
 #include "platform/picture/Picture.h"
 
 #include <QRect>
 #include <QRegion>
-
-struct PanelState;
 
 // One window prepared for capture: its bounds and its visible shape, both in desktop
 // coordinates and cut to the virtual desktop.
@@ -38,14 +37,13 @@ struct CutOutSettings {
     bool useTornEdge = false;
 };
 
-// The colour outside an outline: the effects key colour RGB(17, 77, 177) when effects with a
+// The colour outside an outline: the effects key colour when effects with a
 // drop shadow or torn edge will run and need to find that area, else white.
 QRgb cutOutFillColor(const CutOutSettings &settings);
 
 // Cuts `outline` (desktop coordinates) out of the frozen desktop and returns the part inside
 // `crop` (desktop coordinates, right and bottom exclusive) as a new picture: the frozen pixels
-// inside the outline, the fill colour everywhere else. Records on the panel the fill colour as
-// effectsKeyColor and the outline in the result's coordinates as lastOutline, with
-// lastOutlineValid and lastOutlineRect.
-Picture CutOutByOutline(const Picture &frozen, const QRegion &outline, const QRect &crop,
-    const CutOutSettings &settings, PanelState &panel);
+// inside the outline, the fill colour everywhere else. Its shape holds the fill colour as the key
+// colour and the outline in the result's coordinates, with the result's rectangle as its frame.
+CapturedPicture CutOutByOutline(
+    const Picture &frozen, const QRegion &outline, const QRect &crop, const CutOutSettings &settings);

@@ -1,6 +1,5 @@
 #include "editor/EditorCommands.h"
 
-#include "common/PanelState.h"
 #include "editor/ImageDocument.h"
 #include "platform/imaging/AlphaByColour.h"
 #include "platform/imaging/ColourFilters.h"
@@ -10,7 +9,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-EditorCommands::EditorCommands(ImageDocument &document, PanelState &panel) : m_document(document), m_panel(panel)
+EditorCommands::EditorCommands(ImageDocument &document) : m_document(document)
 {
 }
 
@@ -178,8 +177,7 @@ void EditorCommands::sepiaTone()
 
 bool EditorCommands::canMakeBackgroundTransparent() const
 {
-    return m_panel.lastOutlineValid && !m_panel.lastOutline.isEmpty()
-           && m_document.picture().size() == m_panel.lastOutlineRect.size();
+    return m_document.shape().fits(m_document.picture().size());
 }
 
 void EditorCommands::makeBackgroundTransparent()
@@ -188,10 +186,11 @@ void EditorCommands::makeBackgroundTransparent()
         return;
     // The outline decides what stays; whatever lies outside it, or shows the key colour inside
     // it, becomes transparent. The key is read back as a screen pixel holds it.
+    const PictureShape &shape = m_document.shape();
     QImage keySample(1, 1, QImage::Format_RGB32);
-    keySample.fill(m_panel.effectsKeyColor);
+    keySample.fill(shape.keyColor);
     const QRgb key = keySample.pixel(0, 0);
-    const QRegion outline = m_panel.lastOutline;
+    const QRegion outline = shape.outline;
     AutoUndoPause pause(m_document);
     m_document.saveUndoPoint();
     m_document.edit([&](Picture &p) { Imaging::clearAlphaOutsideOrKey(p, outline, key); });

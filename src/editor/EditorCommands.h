@@ -5,7 +5,6 @@
 #include <QRgb>
 
 class ImageDocument;
-struct PanelState;
 
 // The editing commands that change the picture or the selection without a dialog: crop, copy,
 // cut, paste, delete, the selection commands, rotate and flip, grayscale, sepia, negative and
@@ -18,7 +17,7 @@ public:
     // picture without alpha, are painted white.
     static constexpr QRgb FillColour = qRgb(255, 255, 255);
 
-    EditorCommands(ImageDocument &document, PanelState &panel);
+    explicit EditorCommands(ImageDocument &document);
 
     // SelectionBitmap: the selection's bounding box with the selected pixels, the rest of the
     // box in `background`. Without a selection, the whole picture.
@@ -55,13 +54,13 @@ public:
     // SepiaTone: the selection's bounding box (also for ellipses and freehand shapes) or all.
     void sepiaTone();
 
-    // "实行背景透明" is offered only after a shaped capture of exactly this picture's size.
+    // "实行背景透明" is offered only for the picture of a shaped capture, at the size its outline
+    // was cut at.
     bool canMakeBackgroundTransparent() const;
-    // Everything outside the latest capture's outline becomes transparent, and so does any pixel
-    // inside it that has exactly the key colour.
+    // Everything outside the capture's outline becomes transparent, and so does any pixel inside
+    // it that has exactly the key colour.
     void makeBackgroundTransparent();
 
 private:
     ImageDocument &m_document;
-    PanelState &m_panel;
 };

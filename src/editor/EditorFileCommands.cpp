@@ -1,14 +1,15 @@
 #include "editor/EditorFileCommands.h"
 
+#include "common/BusyFlag.h"
 #include "common/DialogPlacement.h"
 #include "common/Folders.h"
-#include "common/PanelState.h"
 #include "common/ProgramTitle.h"
 #include "editor/Log.h"
 #include "editor/SaveRules.h"
 #include "editor/TMainWin.h"
 #include "editor/TSaveImageDialog.h"
 #include "platform/codecs/Codecs.h"
+#include "settings/SettingsEnums.h"
 #include "settings/TProgramSettings.h"
 
 #include <QApplication>
@@ -20,19 +21,6 @@
 #include <QUrl>
 
 namespace {
-
-// Gives a flag back its value when the scope ends, however it ends.
-class RestoreFlag {
-public:
-    explicit RestoreFlag(bool &flag) : m_flag(flag), m_value(flag) { }
-    ~RestoreFlag() { m_flag = m_value; }
-    RestoreFlag(const RestoreFlag &) = delete;
-    RestoreFlag &operator=(const RestoreFlag &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_value;
-};
 
 QString folderOf(const QString &path)
 {
@@ -57,8 +45,8 @@ void logFailure(const Status &status)
 } // namespace
 
 EditorFileCommands::EditorFileCommands(
-    TMainWin &editor, TProgramSettings &settings, PanelState &panel, const QRect &panelMonitor)
-    : QObject(&editor), m_editor(editor), m_settings(settings), m_panel(panel), m_panelMonitor(panelMonitor)
+    TMainWin &editor, TProgramSettings &settings, BusyFlag &busy, const QRect &panelMonitor)
+    : QObject(&editor), m_editor(editor), m_settings(settings), m_busy(busy), m_panelMonitor(panelMonitor)
 {
     setObjectName(QStringLiteral("EditorFileCommands"));
     runSaveDialog = [](TSaveImageDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
@@ -172,8 +160,7 @@ bool EditorFileCommands::SaveAs(SaveSender sender)
         informationMessage(emptyPictureMessage());
         return false;
     }
-    RestoreFlag restoreBusy(m_panel.busy);
-    m_panel.busy = true;
+    BusyScope busy(m_busy);
 
     FormatParams &params = document.formatParams;
     const Picture picture = document.picture();
@@ -241,7 +228,8 @@ bool EditorFileCommands::SaveAs(SaveSender sender)
     }
     if (automatic && m_settings.AutoOutputOpen && QFileInfo(m_settings.AutoOutputFolder).isDir()) {
         openFolder(m_settings.AutoOutputFolder);
-        m_panel.outputFolderOpened = true;
+        if (outputFolderOpened)
+            outputFolderOpened();
     }
     document.FileName = name;
     m_editor.updateTitle();
@@ -345,14 +333,15 @@ Status EditorFileCommands::OpenImageFile(const QString &path, const QByteArray *
     m_editor.updateTitle();
     document.OpenedFromFile = true;
     document.clearUndoRedo();
-    m_panel.lastOutlineValid = false;
+    // A file has no capture's shape.
+    document.setShape(PictureShape());
     return {};
 }
 
 EditorFileCommands &wireEditorFiles(
-    TMainWin &editor, TProgramSettings &settings, PanelState &panel, const QRect &panelMonitor)
+    TMainWin &editor, TProgramSettings &settings, BusyFlag &busy, const QRect &panelMonitor)
 {
-    auto *commands = new EditorFileCommands(editor, settings, panel, panelMonitor);
+    auto *commands = new EditorFileCommands(editor, settings, busy, panelMonitor);
     // The commands set DialogShowing around their dialogs themselves, not around their messages.
     editor.wireCommand(
         EditorCommand::Open, {.run = [commands] { return commands->Open(); }, .opensDialog = false});

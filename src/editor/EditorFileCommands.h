@@ -15,7 +15,7 @@ class QFileDialog;
 class TMainWin;
 class TProgramSettings;
 class TSaveImageDialog;
-struct PanelState;
+class BusyFlag;
 
 // Who runs the save routine: the editor's own "另存为", or the capture panel delivering a capture
 // to a file (a save dialog, or the automatic save when CaptureDestination is the automatic save) on a hidden editor.
@@ -45,7 +45,7 @@ public:
     // `panelMonitor` is the geometry of the monitor that holds the capture panel: dialogs of a
     // hidden editor centre there, and the large comparison opens there.
     EditorFileCommands(
-        TMainWin &editor, TProgramSettings &settings, PanelState &panel, const QRect &panelMonitor = QRect());
+        TMainWin &editor, TProgramSettings &settings, BusyFlag &busy, const QRect &panelMonitor = QRect());
 
     // The save routine. Returns true when a file was written.
     bool SaveAs(SaveSender sender);
@@ -73,6 +73,8 @@ public:
     std::function<void(const QString &folder)> openFolder;
     // The panel's LoadCustomCursors, run after a save.
     std::function<void()> loadCustomCursors;
+    // The automatic save opened the output folder, which then keeps the focus.
+    std::function<void()> outputFolderOpened;
 
 private:
     struct Proposal {
@@ -88,7 +90,7 @@ private:
 
     TMainWin &m_editor;
     TProgramSettings &m_settings;
-    PanelState &m_panel;
+    BusyFlag &m_busy;
     QRect m_panelMonitor;
     // The save dialogs keep the filter last chosen with OK while the editor lives; the name's
     // extension, not the filter, decides the format.
@@ -99,4 +101,4 @@ private:
 // toolbar buttons, context-menu items and keys to them. The capture panel calls it for every
 // editor window it creates and keeps the returned object for its own save and open steps.
 EditorFileCommands &wireEditorFiles(
-    TMainWin &editor, TProgramSettings &settings, PanelState &panel, const QRect &panelMonitor = QRect());
+    TMainWin &editor, TProgramSettings &settings, BusyFlag &busy, const QRect &panelMonitor = QRect());

@@ -1,6 +1,6 @@
 #include "editor/EditorPrint.h"
 
-#include "common/PanelState.h"
+#include "common/BusyFlag.h"
 #include "editor/EditorCommands.h"
 #include "editor/TMainWin.h"
 #include "output/PicturePrinter.h"
@@ -13,7 +13,7 @@ Picture editorPrintPicture(TMainWin &editor)
     return editor.frame().commands().selectionBitmap(EditorCommands::FillColour);
 }
 
-bool runEditorPrint(TMainWin &editor, TProgramSettings &settings, PanelState &panel, const QRect &panelMonitor,
+bool runEditorPrint(TMainWin &editor, TProgramSettings &settings, BusyFlag &busy, const QRect &panelMonitor,
                     bool fromPanel)
 {
     bool printed = false;
@@ -24,14 +24,8 @@ bool runEditorPrint(TMainWin &editor, TProgramSettings &settings, PanelState &pa
             showNoPrinterMessage(parent);
             return;
         }
-        const bool wasBusy = panel.busy;
-        panel.busy = true;
         // Busy goes back to what it was however the dialog ends.
-        struct RestoreBusy {
-            PanelState &panel;
-            bool value;
-            ~RestoreBusy() { panel.busy = value; }
-        } restore{panel, wasBusy};
+        BusyScope scope(busy);
         const QRect monitor = onScreen && editor.screen() ? editor.screen()->geometry() : panelMonitor;
         printed = printWithDialog(settings, editorPrintPicture(editor), monitor, parent, fromPanel)
             == PrintOutcome::Printed;
@@ -39,11 +33,11 @@ bool runEditorPrint(TMainWin &editor, TProgramSettings &settings, PanelState &pa
     return printed;
 }
 
-void wireEditorPrint(TMainWin &editor, TProgramSettings &settings, PanelState &panel, const QRect &panelMonitor)
+void wireEditorPrint(TMainWin &editor, TProgramSettings &settings, BusyFlag &busy, const QRect &panelMonitor)
 {
     // Always offered: without a printer the command says so.
     editor.wireCommand(EditorCommand::Print,
-                       {.run = [&editor, &settings, &panel, panelMonitor] {
-                            return runEditorPrint(editor, settings, panel, panelMonitor, false);
+                       {.run = [&editor, &settings, &busy, panelMonitor] {
+                            return runEditorPrint(editor, settings, busy, panelMonitor, false);
                         }});
 }

@@ -4,9 +4,9 @@
 
 #include <QRect>
 
+class BusyFlag;
 class TMainWin;
 class TProgramSettings;
-struct PanelState;
 
 // The editor's "打印" command: the glue between the editor window and the print dialog, which
 // lives in the output folder and knows nothing of the editor.
@@ -21,9 +21,9 @@ Picture editorPrintPicture(TMainWin &editor);
 // destination on its hidden capture editor; the dialog then gets its own taskbar button.
 // `panelMonitor` is the capture panel's monitor, where the dialog centres when the editor is not
 // on screen. Returns true when the picture was printed.
-bool runEditorPrint(TMainWin &editor, TProgramSettings &settings, PanelState &panel, const QRect &panelMonitor,
+bool runEditorPrint(TMainWin &editor, TProgramSettings &settings, BusyFlag &busy, const QRect &panelMonitor,
                     bool fromPanel);
 
 // Connects the editor's print menu item, toolbar button, context-menu item and Ctrl+P to
 // runEditorPrint. The capture panel calls it for every editor window it creates.
-void wireEditorPrint(TMainWin &editor, TProgramSettings &settings, PanelState &panel, const QRect &panelMonitor);
+void wireEditorPrint(TMainWin &editor, TProgramSettings &settings, BusyFlag &busy, const QRect &panelMonitor);

@@ -12,6 +12,8 @@ ImageDocument::~ImageDocument() = default;
 
 void ImageDocument::setPicture(const Picture &picture)
 {
+    if (picture.size() != m_picture.size())
+        m_shape = PictureShape();
     m_picture = picture;
     m_base = PictureSnapshot();
     m_dirtyAll = true;
@@ -43,6 +45,8 @@ void ImageDocument::replacePicture(const Picture &picture)
 
 void ImageDocument::pictureReplaced(bool sizeChanged)
 {
+    if (sizeChanged)
+        m_shape = PictureShape();
     if (sizeChanged && m_selection) {
         m_selection.reset();
         emit selectionChanged();

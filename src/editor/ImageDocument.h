@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CapturedPicture.h"
 #include "editor/PictureSnapshot.h"
 #include "editor/Selection.h"
 #include "platform/codecs/FormatParams.h"
@@ -43,6 +44,11 @@ public:
     // Loads a picture without an undo point (a capture, an opened file, a preview the caller puts
     // back itself). The selection is removed.
     void setPicture(const Picture &picture);
+
+    // The shape the capture gave the picture (no outline for any other picture). Whatever
+    // changes the picture's size (crop, resize, rotation, canvas, a new picture) forgets it.
+    const PictureShape &shape() const { return m_shape; }
+    void setShape(const PictureShape &shape) { m_shape = shape; }
 
     // The one entry point for edits: saves an undo point (while automatic undo is on), then lets
     // `change` modify the picture. `changedArea` is where the change may alter pixels; pass an
@@ -102,6 +108,7 @@ private:
     void pictureReplaced(bool sizeChanged);
 
     Picture m_picture;
+    PictureShape m_shape;
     std::optional<Selection> m_selection;
     bool m_autoUndo = true;
     Stack m_undo;

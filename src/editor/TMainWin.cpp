@@ -12,8 +12,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-TMainWin::TMainWin(TProgramSettings &settings, PanelState &panel, const QRect &panelMonitor, QWidget *parent)
-    : QMainWindow(parent), m_settings(settings), m_panel(panel)
+TMainWin::TMainWin(TProgramSettings &settings, const QRect &panelMonitor, QWidget *parent)
+    : QMainWindow(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("MainWin"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -26,7 +26,7 @@ TMainWin::TMainWin(TProgramSettings &settings, PanelState &panel, const QRect &p
     m_panelWidget->setPalette(palette);
     auto *layout = new QVBoxLayout(m_panelWidget);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new TimgFrame(settings, panel, m_panelWidget);
+    m_frame = new TimgFrame(settings, m_panelWidget);
     layout->addWidget(m_frame);
     setCentralWidget(m_panelWidget);
 

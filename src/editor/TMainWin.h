@@ -11,11 +11,10 @@
 
 class QShortcut;
 class TProgramSettings;
-struct PanelState;
 
 // The editor window: one picture document in its frame (TimgFrame), titled "Quorbel 编辑器" or
 // the file's name. The capture panel creates one for each capture or opened file and hands it its
-// settings and panel state; it is shown modally or used hidden as the document container of a
+// settings; it is shown modally or used hidden as the document container of a
 // copy, save or print.
 //
 // Wiring commands from other parts of the program. Every menu item, toolbar button and key of
@@ -38,8 +37,7 @@ public:
 
     // `panelMonitor` is the geometry of the monitor that holds the capture panel (the primary
     // screen's when empty).
-    TMainWin(TProgramSettings &settings, PanelState &panel, const QRect &panelMonitor = QRect(),
-             QWidget *parent = nullptr);
+    explicit TMainWin(TProgramSettings &settings, const QRect &panelMonitor = QRect(), QWidget *parent = nullptr);
     ~TMainWin() override;
 
     TimgFrame &frame() { return *m_frame; }
@@ -84,7 +82,6 @@ private:
     void firstActivation();
 
     TProgramSettings &m_settings;
-    PanelState &m_panel;
     QWidget *m_panelWidget = nullptr; // MPanel
     TimgFrame *m_frame = nullptr;
     QTimer m_setForegroundTimer;

@@ -1,6 +1,5 @@
 #include "editor/TimgFrame.h"
 
-#include "common/PanelState.h"
 #include "common/ProgramTitle.h"
 #include "editor/EditorIcons.h"
 #include "settings/TProgramSettings.h"
@@ -20,8 +19,8 @@
 
 using C = EditorCommand;
 
-TimgFrame::TimgFrame(TProgramSettings &settings, PanelState &panel, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_panel(panel), m_commands(m_document, panel)
+TimgFrame::TimgFrame(TProgramSettings &settings, QWidget *parent)
+    : QWidget(parent), m_settings(settings), m_commands(m_document)
 {
     m_view = new ImageView(this);
     m_view->setDocument(&m_document);

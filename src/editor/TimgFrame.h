@@ -22,7 +22,6 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class TProgramSettings;
-struct PanelState;
 
 // The editor's frame: menu bar and large-button toolbar at the top, the image view, the status
 // bar. It owns the document and carries out the editor's own commands; commands that belong to
@@ -30,7 +29,7 @@ struct PanelState;
 class TimgFrame : public QWidget {
     Q_OBJECT
 public:
-    TimgFrame(TProgramSettings &settings, PanelState &panel, QWidget *parent = nullptr);
+    explicit TimgFrame(TProgramSettings &settings, QWidget *parent = nullptr);
     ~TimgFrame() override;
 
     ImageDocument &document() { return m_document; }
@@ -96,7 +95,6 @@ private:
     void wheel(QWheelEvent *event);
 
     TProgramSettings &m_settings;
-    PanelState &m_panel;
     ImageDocument m_document;
     EditorCommands m_commands;
     ImageView *m_view = nullptr;

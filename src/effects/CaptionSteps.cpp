@@ -1,6 +1,5 @@
 #include "effects/CaptionSteps.h"
 
-#include "common/PanelState.h"
 #include "effects/CaptionInfo.h"
 #include "effects/TMyMultilineInput.h"
 #include "settings/TProgramSettings.h"
@@ -45,12 +44,11 @@ CaptionBarStyle captionBarStyle(const TProgramSettings &settings, int dpi)
     return style;
 }
 
-void AskCaptionText(PanelState &panel, TProgramSettings &settings, bool ownTaskbarButton, bool forced,
-                    QWidget *anchor, const std::function<void(QWidget *)> &bringToFront)
+std::optional<QString> AskCaptionText(TProgramSettings &settings, bool ownTaskbarButton, bool forced,
+                                      QWidget *anchor, const std::function<void(QWidget *)> &bringToFront)
 {
-    panel.pendingCaption.clear();
     if (!settings.UseCaption && !forced)
-        return;
+        return std::nullopt;
     // Without a parent the dialog is a top-level window of its own, with its taskbar entry.
     QWidget *parent = ownTaskbarButton ? nullptr : anchor;
     TMyMultilineInput dialog(settings, anchor, parent);
@@ -58,26 +56,22 @@ void AskCaptionText(PanelState &panel, TProgramSettings &settings, bool ownTaskb
     dialog.exec();
     // The caption settings changed through "选项" stay, whether or not a caption was added.
     settings = dialog.editedSettings();
-    if (dialog.accepted()) {
-        panel.pendingCaption = dialog.text();
-        if (panel.pendingCaption.isEmpty())
-            panel.pendingCaption = QStringLiteral("~");
-    }
+    if (!dialog.accepted())
+        return std::nullopt;
+    return dialog.text();
 }
 
-void ApplyCaptionBar(Picture &bitmap, bool forced, const TProgramSettings &settings, PanelState &panel)
+void ApplyCaptionBar(Picture &bitmap, bool forced, const TProgramSettings &settings,
+                     const std::optional<QString> &caption)
 {
-    ApplyCaptionBar(bitmap, forced, settings, panel, QDateTime::currentDateTime(), screenLogicalDpi());
+    ApplyCaptionBar(bitmap, forced, settings, caption, QDateTime::currentDateTime(), screenLogicalDpi());
 }
 
-void ApplyCaptionBar(Picture &bitmap, bool forced, const TProgramSettings &settings, PanelState &panel,
-                     const QDateTime &now, int dpi)
+void ApplyCaptionBar(Picture &bitmap, bool forced, const TProgramSettings &settings,
+                     const std::optional<QString> &caption, const QDateTime &now, int dpi)
 {
-    if ((!settings.UseCaption && !forced) || panel.pendingCaption.isEmpty())
+    if ((!settings.UseCaption && !forced) || !caption)
         return;
-    if (panel.pendingCaption == QLatin1String("~"))
-        panel.pendingCaption.clear();
-    const QString captionText = panel.pendingCaption;
     bitmap.setTo24Bit();
-    AddCaptionBar(bitmap, captionInfoLine(settings, now), captionText, captionBarStyle(settings, dpi));
+    AddCaptionBar(bitmap, captionInfoLine(settings, now), *caption, captionBarStyle(settings, dpi));
 }

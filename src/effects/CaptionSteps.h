@@ -8,10 +8,10 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 class TProgramSettings;
-struct PanelState;
 
 // The caption text's font as the settings store it: a name, a size in points and styles.
 struct CaptionFontChoice {
@@ -26,19 +26,19 @@ QString fontDescription(const CaptionFontChoice &choice);
 // The bar's look from the settings: font, colours, alignment, border, top or bottom.
 CaptionBarStyle captionBarStyle(const TProgramSettings &settings, int dpi);
 
-// Asks for the caption of the capture under way and keeps the answer in
-// panel.pendingCaption: empty when cancelled (or when captions are off and not forced), "~"
-// for an empty text confirmed. With ownTaskbarButton the dialog is a window of its own on the
+// Asks for the caption of the capture under way and returns the text confirmed, which may be
+// empty; none when cancelled, or when captions are off and not forced. With ownTaskbarButton the dialog is a window of its own on the
 // taskbar. `anchor` is the window whose monitor it centres on: the capture editor when one
 // exists, else the capture panel. `bringToFront`, when given, forces the shown dialog to the
 // foreground (the capture code passes its ForceForeground; the dialog otherwise only asks).
-void AskCaptionText(PanelState &panel, TProgramSettings &settings, bool ownTaskbarButton, bool forced,
-                    QWidget *anchor, const std::function<void(QWidget *)> &bringToFront = {});
+std::optional<QString> AskCaptionText(TProgramSettings &settings, bool ownTaskbarButton, bool forced,
+                                      QWidget *anchor, const std::function<void(QWidget *)> &bringToFront = {});
 
-// Adds the caption bar for panel.pendingCaption when captions are on or `forced`: the
-// information line the settings ask for, with the current date and time, and the text ("~"
-// stands for no text, and is cleared). The picture becomes 24-bit.
-void ApplyCaptionBar(Picture &bitmap, bool forced, const TProgramSettings &settings, PanelState &panel);
+// Adds the caption bar for `caption` when captions are on or `forced`: the information line the
+// settings ask for, with the current date and time, and the text. No caption, no bar. The
+// picture becomes 24-bit.
+void ApplyCaptionBar(Picture &bitmap, bool forced, const TProgramSettings &settings,
+                     const std::optional<QString> &caption);
 // The same at a given moment and screen resolution, for tests.
-void ApplyCaptionBar(Picture &bitmap, bool forced, const TProgramSettings &settings, PanelState &panel,
-                     const QDateTime &now, int dpi);
+void ApplyCaptionBar(Picture &bitmap, bool forced, const TProgramSettings &settings,
+                     const std::optional<QString> &caption, const QDateTime &now, int dpi);

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "common/CapturedPicture.h"
 #include "platform/picture/Picture.h"
 #include "platform/picture/Result.h"
 
 #include <QRgb>
 #include <QSize>
 #include <QString>
-
-// The key colour that marks pixels outside a capture: RGB(17, 77, 177).
-constexpr QRgb DefaultEffectsKeyColor = 0xff114db1u;
 
 // What ApplyEdgeEffects does; the settings behind each value are named in ApplyCaptureEffects.
 struct EdgeEffectParams {

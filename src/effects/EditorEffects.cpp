@@ -1,6 +1,5 @@
 #include "effects/EditorEffects.h"
 
-#include "common/PanelState.h"
 #include "effects/CaptureEffects.h"
 #include "effects/EdgeEffects.h"
 #include "effects/Watermark.h"
@@ -38,13 +37,13 @@ void shadowKeepingTransparency(Picture &picture, const TProgramSettings &setting
 }
 
 // The picture laid into a key-coloured one through the outline of the capture it came from.
-Picture cutOutByLastOutline(const Picture &picture, PanelState &panel)
+Picture cutOutByOutline(const Picture &picture, PictureShape &shape)
 {
     Picture cut(picture.width(), picture.height(), false, DefaultEffectsKeyColor);
     cut.setDpi(picture.dpiX(), picture.dpiY());
     // Read back what the picture holds, so the comparison later is exact.
-    panel.effectsKeyColor = cut.constRow(0)[0];
-    const QRegion inside = panel.lastOutline.intersected(cut.rect());
+    shape.keyColor = cut.constRow(0)[0];
+    const QRegion inside = shape.outline.intersected(cut.rect());
     for (const QRect &rect : inside) {
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
             const QRgb *source = picture.constRow(y);
@@ -58,7 +57,7 @@ Picture cutOutByLastOutline(const Picture &picture, PanelState &panel)
 
 } // namespace
 
-void applyEditorEdgeEffects(Picture &picture, const TProgramSettings &settings, PanelState &panel)
+void applyEditorEdgeEffects(Picture &picture, const TProgramSettings &settings, PictureShape &shape)
 {
     if (picture.isEmpty())
         return;
@@ -66,12 +65,12 @@ void applyEditorEdgeEffects(Picture &picture, const TProgramSettings &settings, 
         shadowKeepingTransparency(picture, settings);
         return;
     }
-    if (panel.lastOutlineValid && !panel.lastOutline.isEmpty() && picture.size() == panel.lastOutlineRect.size()) {
-        Picture cut = cutOutByLastOutline(picture, panel);
-        ApplyCaptureEffects(cut, true, settings, panel.effectsKeyColor);
+    if (shape.fits(picture.size())) {
+        Picture cut = cutOutByOutline(picture, shape);
+        ApplyCaptureEffects(cut, true, settings, shape.keyColor);
         picture = std::move(cut);
         return;
     }
-    panel.effectsKeyColor = DefaultEffectsKeyColor;
-    ApplyCaptureEffects(picture, true, settings, panel.effectsKeyColor);
+    shape.keyColor = DefaultEffectsKeyColor;
+    ApplyCaptureEffects(picture, true, settings, shape.keyColor);
 }

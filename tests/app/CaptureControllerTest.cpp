@@ -1,7 +1,7 @@
 #include "app/CaptureController.h"
 #include "app/EditorFactory.h"
 #include "capture/CaptureOverlay.h"
-#include "common/PanelState.h"
+#include "common/BusyFlag.h"
 #include "editor/TMainWin.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakeSoundService.h"
@@ -21,10 +21,13 @@ namespace {
 
 using Sound = FakeSoundService::Sound;
 
-// An overlay that closes by itself right after it is shown, as a user who pressed Esc.
+// An overlay that closes by itself right after it is shown, as a user who pressed Esc; it hands
+// on what `capture` gives, if anything.
 class ClosingOverlay : public CaptureOverlay {
 public:
-    ClosingOverlay(DesktopServices &desktop, PanelState &state) : CaptureOverlay(desktop, state, Arming::Immediately)
+    explicit ClosingOverlay(DesktopServices &desktop,
+        std::function<std::optional<CapturedPicture>(CaptureOverlay &)> capture = {})
+        : CaptureOverlay(desktop, Arming::Immediately), m_capture(std::move(capture))
     {
         setAttribute(Qt::WA_DontShowOnScreen);
     }
@@ -33,6 +36,13 @@ public:
         QTimer::singleShot(0, this, [this] { reject(); });
         return CaptureOverlay::exec();
     }
+    std::optional<CapturedPicture> takeCapture() override
+    {
+        return m_capture ? m_capture(*this) : std::nullopt;
+    }
+
+private:
+    std::function<std::optional<CapturedPicture>(CaptureOverlay &)> m_capture;
 };
 
 class ControllerTest : public ::testing::Test {
@@ -61,12 +71,13 @@ protected:
             ++switchedToEditor;
             settings.CaptureDestination = 0;
         };
-        controller = std::make_unique<CaptureController>(desktop.services(), sound, settings, state, editors, host);
+        controller = std::make_unique<CaptureController>(desktop.services(), sound, settings, busy, editors, host);
         controller->sleep = [this](int ms) { sleeps.push_back(ms); };
         controller->claimForeground = [this] { ++claims; };
         controller->showEditorModal = [this](TMainWin &editor) {
             shownInEditor = editor.document().picture();
-            EXPECT_TRUE(state.busy);
+            shownShape = editor.document().shape();
+            EXPECT_TRUE(busy.isBusy());
             EXPECT_FALSE(panel.isVisible());
             if (duringEditor)
                 duringEditor(editor);
@@ -82,10 +93,10 @@ protected:
     QImage clipboardImage() const { return QGuiApplication::clipboard()->image(); }
 
     TProgramSettings settings;
-    PanelState state;
+    BusyFlag busy;
     FakeDesktop desktop;
     FakeSoundService sound{true};
-    EditorFactory editors{settings, state, [] { return QRect(0, 0, 1920, 1080); }};
+    EditorFactory editors{settings, busy, [] { return QRect(0, 0, 1920, 1080); }};
     QWidget panel;
     Picture screen;
     std::unique_ptr<CaptureController> controller;
@@ -93,6 +104,7 @@ protected:
     std::vector<int> sleeps;
     int claims = 0, panelShows = 0, cursorLoads = 0, trims = 0, switchedToEditor = 0, refusals = 0;
     Picture shownInEditor;
+    PictureShape shownShape;
     std::function<void(TMainWin &)> duringEditor;
     std::function<void()> duringRefusal;
 };
@@ -111,13 +123,13 @@ TEST_F(ControllerTest, FullScreenToTheClipboardKeepsTheForegroundWhereItWas)
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
     // No synthetic click for the clipboard; the other program is asked back to the front.
     EXPECT_EQ(claims, 0);
-    EXPECT_EQ(state.previousForeground, other.value);
+    EXPECT_EQ(controller->previousForeground().value, other.value);
     EXPECT_EQ(desktop.activationRequests(), 1);
     // Idle again, with the panel back.
-    EXPECT_FALSE(state.busy);
+    EXPECT_FALSE(busy.isBusy());
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(controller->CaptureEditor(), nullptr);
-    EXPECT_TRUE(state.directCapture);
+    EXPECT_TRUE(controller->directCapture());
     EXPECT_EQ(sound.played(), (std::vector<Sound>{{Sound::Kind::Click, 0, 0}}));
     EXPECT_GE(cursorLoads, 1);
     EXPECT_GE(trims, 1);
@@ -141,7 +153,7 @@ TEST_F(ControllerTest, EditorDestinationClaimsTheForegroundAndShowsTheCapture)
     EXPECT_EQ(shownInEditor.dpiX(), 150);
     EXPECT_EQ(shownInEditor.dpiY(), 150);
     EXPECT_EQ(controller->CaptureEditor(), nullptr);
-    EXPECT_FALSE(state.busy);
+    EXPECT_FALSE(busy.isBusy());
 }
 
 TEST_F(ControllerTest, ActiveWindowIsCutOutOrTheMonitorWithoutOne)
@@ -156,7 +168,7 @@ TEST_F(ControllerTest, ActiveWindowIsCutOutOrTheMonitorWithoutOne)
         expected.setDpi(screen.dpiX(), screen.dpiY());
         return expected;
     }()));
-    EXPECT_TRUE(state.lastOutlineValid);
+    EXPECT_TRUE(shownShape.outlineValid);
 
     // Only the desktop in front: the monitor under the pointer.
     desktop.setForeground(WindowId());
@@ -224,12 +236,12 @@ TEST_F(ControllerTest, HotkeyWhileTheEditorShowsACaptureIsRefusedOnce)
 
 TEST_F(ControllerTest, HotkeyWhileADialogIsOpenIsDropped)
 {
-    state.busy = true; // a panel dialog is open
+    busy.setBusy(true); // a panel dialog is open
     controller->hotkeyPressed(5);
     QTest::qWait(100);
     EXPECT_EQ(refusals, 0);
     EXPECT_TRUE(sound.played().empty());
-    EXPECT_TRUE(state.busy);
+    EXPECT_TRUE(busy.isBusy());
 }
 
 TEST_F(ControllerTest, HotkeyRunsItsCommandFromTheTimer)
@@ -245,19 +257,17 @@ TEST_F(ControllerTest, HotkeyRunsItsCommandFromTheTimer)
     controller->hotkeyPressed(3);
     QTest::qWait(100);
     EXPECT_TRUE(sound.played().empty());
-    EXPECT_FALSE(state.busy);
+    EXPECT_FALSE(busy.isBusy());
 }
 
 TEST_F(ControllerTest, CancelledRectangleLeavesAHiddenPanelHiddenAndTheProgramIdle)
 {
-    controller->wireMode(3, {.create = [this](QPoint) { return std::make_unique<ClosingOverlay>(controller->desktopServices(), state); },
-                             .takePicture = [](CaptureOverlay &) { return std::optional<Picture>(); }});
+    controller->wireMode(3, {.create = [this](QPoint) { return std::make_unique<ClosingOverlay>(controller->desktopServices()); }});
     panel.hide();
     controller->runCommand(3);
     EXPECT_FALSE(panel.isVisible());
     EXPECT_EQ(panelShows, 0);
-    EXPECT_FALSE(state.busy);
-    EXPECT_FALSE(state.lastOutlineValid);
+    EXPECT_FALSE(busy.isBusy());
     EXPECT_TRUE(sound.played().empty());
     EXPECT_GE(cursorLoads, 1);
 }
@@ -268,11 +278,11 @@ TEST_F(ControllerTest, OverlayResultIsDeliveredAsA24BitCaptureAtTheCaptureResolu
     Picture result(300, 200, true, qRgba(10, 20, 30, 128));
     controller->wireMode(2, {.create = [&](QPoint pointer) {
                                  pointerGiven = pointer;
-                                 return std::make_unique<ClosingOverlay>(controller->desktopServices(), state);
-                             },
-                             .takePicture = [&](CaptureOverlay &overlay) {
-                                 EXPECT_EQ(overlay.frozenDesktop().size(), QSize(1920, 1080));
-                                 return std::optional<Picture>(result);
+                                 return std::make_unique<ClosingOverlay>(controller->desktopServices(),
+                                     [&](CaptureOverlay &overlay) {
+                                         EXPECT_EQ(overlay.frozenDesktop().size(), QSize(1920, 1080));
+                                         return std::optional<CapturedPicture>(CapturedPicture {.picture = result});
+                                     });
                              }});
     settings.CaptureDestination = 0;
     controller->runCommand(2);
@@ -280,7 +290,7 @@ TEST_F(ControllerTest, OverlayResultIsDeliveredAsA24BitCaptureAtTheCaptureResolu
     ASSERT_EQ(shownInEditor.size(), QSize(300, 200));
     EXPECT_FALSE(shownInEditor.hasAlpha());
     EXPECT_EQ(shownInEditor.dpiX(), 150);
-    EXPECT_FALSE(state.directCapture);
+    EXPECT_FALSE(controller->directCapture());
     // An overlay's capture has its own window, so no synthetic click is needed.
     EXPECT_EQ(claims, 0);
     EXPECT_EQ(sound.played(), (std::vector<Sound>{{Sound::Kind::Click, 0, 0}}));
@@ -292,7 +302,7 @@ TEST_F(ControllerTest, AFailingModeStillEndsIdleWithThePanelBack)
                                  throw std::runtime_error("overlay failed");
                              }});
     controller->runCommand(4);
-    EXPECT_FALSE(state.busy);
+    EXPECT_FALSE(busy.isBusy());
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(controller->CaptureEditor(), nullptr);
 }
@@ -321,7 +331,7 @@ TEST_F(ControllerTest, FileDestinationsRunTheSaveRoutineAndTheOpenedFolderKeepsT
     controller->saveFromPanel = [&](TMainWin &editor) {
         ++saves;
         EXPECT_EQ(editor.document().picture().size(), QSize(1920, 1080));
-        state.outputFolderOpened = true;
+        controller->noteOutputFolderOpened();
         return true;
     };
     controller->runCommand(5);
@@ -356,7 +366,7 @@ TEST_F(ControllerTest, AutomaticSaveWritesTheTemplatesNameIntoTheFolder)
     EXPECT_EQ(saved.size(), QSize(1920, 1080));
     EXPECT_EQ(settings.AutoSerial, 5);
     EXPECT_EQ(claims, 1);
-    EXPECT_FALSE(state.busy);
+    EXPECT_FALSE(busy.isBusy());
     EXPECT_TRUE(panel.isVisible());
 }
 

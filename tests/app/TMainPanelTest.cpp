@@ -167,7 +167,7 @@ TEST_F(PanelTest, WakeUpWhileBusyLeavesThePanelHidden)
 {
     TMainPanel panel(startup(true), services());
     QTest::qWait(100);
-    panel.State().busy = true;
+    panel.Busy().setBusy(true);
     panel.WakeUp(wakeUpMessage());
     EXPECT_FALSE(panel.isVisible());
 }
@@ -490,7 +490,7 @@ TEST_F(PanelTest, TrayMenuWhileBusyOffersOnlyWhatCannotDisturbACapture)
     panel.TrayMenuPopup();
     EXPECT_EQ(panel.Menus().MinimizeMenu->text(), QStringLiteral("恢复"));
 
-    panel.State().busy = true;
+    panel.Busy().setBusy(true);
     panel.TrayMenuPopup();
     EXPECT_FALSE(panel.Menus().MinimizeMenu->isVisible());
     for (int slot = 1; slot <= 8; ++slot)
@@ -499,7 +499,7 @@ TEST_F(PanelTest, TrayMenuWhileBusyOffersOnlyWhatCannotDisturbACapture)
     EXPECT_TRUE(panel.Menus().Exit1->isEnabled());
     EXPECT_TRUE(panel.Menus().About1->isEnabled());
 
-    panel.State().busy = false;
+    panel.Busy().setBusy(false);
     panel.TrayMenuPopup();
     EXPECT_TRUE(panel.Menus().trayItem(5)->isEnabled());
     EXPECT_TRUE(panel.Menus().TrayOutput->menuAction()->isEnabled());
@@ -538,7 +538,7 @@ TEST_F(PanelTest, TrayClickWhileTheEditorIsOpenBringsTheEditorBack)
     std::unique_ptr<TMainWin> editor = panel.Editors().create();
     editor->showMinimized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isMinimized(); }, 2000));
-    panel.State().busy = true;
+    panel.Busy().setBusy(true);
     panel.CoolTrayIcon1Click();
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(editor->isMinimized());
@@ -633,7 +633,7 @@ TEST_F(PanelTest, ShownPanelTrimsTheWorkingSetNowAndTwoSecondsLater)
     EXPECT_TRUE(QTest::qWaitFor([&] { return trims == 2; }, 4000));
     // No trim in the middle of a capture.
     panel.ScheduleWorkingSetTrim();
-    panel.State().busy = true;
+    panel.Busy().setBusy(true);
     QTest::qWait(2300);
     EXPECT_EQ(trims, 3);
 }

@@ -1,6 +1,5 @@
 #include "capture/CaptureOverlay.h"
 #include "capture/OverlayHost.h"
-#include "common/PanelState.h"
 #include "platform/fake/FakeDesktop.h"
 
 #include "support/TestSupport.h"
@@ -60,12 +59,11 @@ protected:
 
     FakeDesktop fake;
     DesktopServices desktop = fake.services();
-    PanelState panel;
 };
 
 TEST_F(CaptureOverlayTest, CoversTheVirtualDesktopAndShowsTheFrozenPicture)
 {
-    RecordingOverlay overlay(desktop, panel);
+    RecordingOverlay overlay(desktop);
     EXPECT_EQ(overlay.desktopRect(), QRect(-320, 0, 960, 480));
     EXPECT_EQ(overlay.geometry(), QRect(-320, 0, 960, 480));
     EXPECT_TRUE(overlay.windowFlags() & Qt::FramelessWindowHint);
@@ -77,7 +75,7 @@ TEST_F(CaptureOverlayTest, CoversTheVirtualDesktopAndShowsTheFrozenPicture)
 
 TEST_F(CaptureOverlayTest, IgnoresTheMouseUntilArmedOnFirstActivation)
 {
-    RecordingOverlay overlay(desktop, panel);
+    RecordingOverlay overlay(desktop);
     registerOverlay(overlay);
     fake.setPointer(QPoint(100, 50));
 
@@ -112,7 +110,7 @@ TEST_F(CaptureOverlayTest, IgnoresTheMouseUntilArmedOnFirstActivation)
 
 TEST_F(CaptureOverlayTest, ImmediateOverlayTakesInputAtOnce)
 {
-    RecordingOverlay overlay(desktop, panel, CaptureOverlay::Arming::Immediately);
+    RecordingOverlay overlay(desktop, CaptureOverlay::Arming::Immediately);
     EXPECT_TRUE(overlay.armed());
     QTest::mousePress(&overlay, Qt::LeftButton, Qt::NoModifier, QPoint(3, 4));
     ASSERT_EQ(overlay.presses.size(), 1u);
@@ -121,7 +119,7 @@ TEST_F(CaptureOverlayTest, ImmediateOverlayTakesInputAtOnce)
 
 TEST_F(CaptureOverlayTest, SeesKeysBeforeItsControlsAndClosesOnEscape)
 {
-    RecordingOverlay overlay(desktop, panel, CaptureOverlay::Arming::Immediately);
+    RecordingOverlay overlay(desktop, CaptureOverlay::Arming::Immediately);
     auto *field = new QLineEdit(&overlay);
     overlay.show();
     field->setFocus();
@@ -146,7 +144,7 @@ TEST_F(CaptureOverlayTest, HostedOverlayFillsTheKeptWindowAndArmsOnItsActivation
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         fake.clearInputLog();
-        RecordingOverlay overlay(desktop, panel);
+        RecordingOverlay overlay(desktop);
         overlay.setWindowTitle(QStringLiteral("捕捉窗口"));
         overlay.frozenDesktop() = TestSupport::patternPicture(960, 480);
         if (round == 1)
@@ -193,7 +191,7 @@ TEST_F(CaptureOverlayTest, KeptWindowIsReleasedOnlyAfterStayingHidden)
     OverlayHost host;
     host.setReleaseDelay(std::chrono::milliseconds(50));
     {
-        RecordingOverlay overlay(desktop, panel, CaptureOverlay::Arming::Immediately);
+        RecordingOverlay overlay(desktop, CaptureOverlay::Arming::Immediately);
         overlay.showInHost(host);
         overlay.show();
         ASSERT_TRUE(host.holdsWindow());
@@ -208,7 +206,7 @@ TEST_F(CaptureOverlayTest, KeptWindowIsReleasedOnlyAfterStayingHidden)
     EXPECT_EQ(host.windowHandle(), nullptr);
 
     // The next capture makes it again.
-    RecordingOverlay overlay(desktop, panel, CaptureOverlay::Arming::Immediately);
+    RecordingOverlay overlay(desktop, CaptureOverlay::Arming::Immediately);
     overlay.frozenDesktop() = TestSupport::patternPicture(960, 480);
     overlay.showInHost(host);
     overlay.show();

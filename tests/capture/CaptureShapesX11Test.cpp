@@ -10,7 +10,6 @@
 #include "capture/ScreenGrab.h"
 #include "capture/TCaptureFreeHand.h"
 #include "capture/TCaptureWindows.h"
-#include "common/PanelState.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11TestSupport.h"
 #include "platform/x11/XClientProcess.h"
@@ -63,7 +62,7 @@ protected:
     {
         DesktopServices desktop = services();
         Picture shot;
-        GrabDesktop(desktop, shot, false, panel);
+        GrabDesktop(desktop, shot, false);
         return shot;
     }
 
@@ -92,7 +91,7 @@ protected:
     void open(CaptureOverlay &overlay)
     {
         DesktopServices desktop = services();
-        GrabDesktop(desktop, overlay.frozenDesktop(), false, panel);
+        GrabDesktop(desktop, overlay.frozenDesktop(), false);
         overlay.show();
         ASSERT_TRUE(waitUntil([&] { return overlay.armed(); }));
         QTest::qWait(100);
@@ -111,7 +110,6 @@ protected:
         desktop.input.sync();
     }
 
-    PanelState panel;
     TProgramSettings settings;
 };
 
@@ -132,7 +130,7 @@ TEST_F(CaptureShapesX11Test, WindowObjectOutlinesAndCapturesAChildAndAShapedWind
 
     DesktopServices desktop = services();
     {
-        TCaptureWindows overlay(desktop, panel, settings);
+        TCaptureWindows overlay(desktop, settings);
         open(overlay);
         moveTo(controlBounds.center());
         ASSERT_TRUE(waitUntil(
@@ -163,10 +161,10 @@ TEST_F(CaptureShapesX11Test, WindowObjectOutlinesAndCapturesAChildAndAShapedWind
         click();
         ASSERT_TRUE(waitUntil([&] { return !overlay.isVisible(); }));
         ASSERT_TRUE(overlay.result());
-        EXPECT_TRUE(TestSupport::picturesMatch(Picture(100, 50, false, green), *overlay.result()));
+        EXPECT_TRUE(TestSupport::picturesMatch(Picture(100, 50, false, green), overlay.result()->picture));
     }
     {
-        TCaptureWindows overlay(desktop, panel, settings);
+        TCaptureWindows overlay(desktop, settings);
         open(overlay);
         moveTo(roundShape.boundingRect().center());
         ASSERT_TRUE(waitUntil(
@@ -195,7 +193,7 @@ TEST_F(CaptureShapesX11Test, WindowObjectOutlinesAndCapturesAChildAndAShapedWind
         click();
         ASSERT_TRUE(waitUntil([&] { return !overlay.isVisible(); }));
         ASSERT_TRUE(overlay.result());
-        const Picture &result = *overlay.result();
+        const Picture &result = overlay.result()->picture;
         ASSERT_EQ(result.size(), box.size());
         // The window as it showed inside its shape (decorations included), white beyond it.
         for (int y = 0; y < box.height(); ++y) {
@@ -209,7 +207,7 @@ TEST_F(CaptureShapesX11Test, WindowObjectOutlinesAndCapturesAChildAndAShapedWind
         const QPoint centre = snapshot.find(round)->bounds.center() - box.topLeft();
         EXPECT_EQ(result.constRow(centre.y())[centre.x()] & 0xffffff, yellow & 0xffffff);
         EXPECT_EQ(result.constRow(beside.y() - box.top())[2] & 0xffffff, 0xffffffu);
-        EXPECT_EQ(panel.lastOutline, roundShape.translated(-box.topLeft()));
+        EXPECT_EQ(overlay.result()->shape.outline, roundShape.translated(-box.topLeft()));
     }
 }
 
@@ -230,7 +228,7 @@ TEST_F(CaptureShapesX11Test, FreeHandTriangleCapturesItsInsideWithWhiteOutside)
         settings.UseTornEdge = tornEdge;
         settings.UseDropShadow = false;
         DesktopServices desktop = services();
-        TCaptureFreeHand overlay(desktop, panel, settings, desktop.screen.monitors().front());
+        TCaptureFreeHand overlay(desktop, settings, desktop.screen.monitors().front());
         open(overlay);
         const QPoint a(400, 300), b(800, 320), c(560, 620);
         moveTo(a);
@@ -270,7 +268,7 @@ TEST_F(CaptureShapesX11Test, FreeHandTriangleCapturesItsInsideWithWhiteOutside)
                     expected.row(y)[x] = pattern.constRow(p.y() - origin.y())[p.x() - origin.x()];
             }
         }
-        EXPECT_TRUE(TestSupport::picturesMatch(expected, *overlay.result()));
+        EXPECT_TRUE(TestSupport::picturesMatch(expected, overlay.result()->picture));
     }
 }
 
@@ -286,7 +284,7 @@ TEST_F(CaptureShapesX11Test, FreeHandDraggedLoopShowsItsTraceAndMagnifier)
     moveTo(QPoint(300, 300));
 
     DesktopServices desktop = services();
-    TCaptureFreeHand overlay(desktop, panel, settings, desktop.screen.monitors().front());
+    TCaptureFreeHand overlay(desktop, settings, desktop.screen.monitors().front());
     open(overlay);
     moveTo(QPoint(300, 300));
     ASSERT_TRUE(waitUntil([&] { return overlay.lastMouse() == QPoint(300, 300); }));
@@ -312,7 +310,7 @@ TEST_F(CaptureShapesX11Test, FreeHandDraggedLoopShowsItsTraceAndMagnifier)
     ASSERT_TRUE(waitUntil([&] { return !overlay.isVisible(); }));
     ASSERT_TRUE(overlay.result());
     // A figure eight lying on its side: both lobes are in the capture.
-    const Picture &result = *overlay.result();
+    const Picture &result = overlay.result()->picture;
     EXPECT_GT(result.width(), 280);
     const QRgb white = qRgb(255, 255, 255);
     EXPECT_NE(result.constRow(result.height() / 2 - 30)[40], white);

@@ -2,7 +2,6 @@
 
 // A capture overlay on an in-memory 800 x 600 desktop showing a test pattern, driven as the user
 // drives it: the shared ground of the capture modes' widget tests.
-#include "common/PanelState.h"
 #include "platform/fake/FakeDesktop.h"
 #include "settings/TProgramSettings.h"
 
@@ -86,7 +85,6 @@ protected:
     const Picture screen = TestSupport::patternPicture(800, 600);
     FakeDesktop fake;
     DesktopServices desktop = fake.services();
-    PanelState panel;
     TProgramSettings settings;
     WindowId overlayWindow;
     std::unique_ptr<Overlay> overlay;

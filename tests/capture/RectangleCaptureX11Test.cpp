@@ -8,7 +8,6 @@
 #include "capture/OverlayHost.h"
 #include "capture/ScreenGrab.h"
 #include "capture/TRectangleCapture.h"
-#include "common/PanelState.h"
 #include "effects/TMyMultilineInput.h"
 #include "platform/x11/X11Desktop.h"
 #include "settings/TProgramSettings.h"
@@ -77,7 +76,7 @@ protected:
         QDir().mkpath(folder);
         DesktopServices desktop = backend->services();
         Picture shot;
-        GrabDesktop(desktop, shot, false, panel);
+        GrabDesktop(desktop, shot, false);
         shot.image().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
@@ -94,14 +93,13 @@ protected:
     void open(TRectangleCapture &overlay)
     {
         DesktopServices desktop = backend->services();
-        GrabDesktop(desktop, overlay.frozenDesktop(), settings.DisplayMouseCursor, panel);
+        GrabDesktop(desktop, overlay.frozenDesktop(), settings.DisplayMouseCursor, &overlay.cursorDrawPos());
         overlay.show();
         ASSERT_TRUE(waitUntil([&] { return overlay.armed(); }));
         QTest::qWait(100);
     }
 
     std::unique_ptr<X11Desktop> backend;
-    PanelState panel;
     TProgramSettings settings;
 };
 
@@ -116,12 +114,12 @@ TEST_F(RectangleCaptureX11Test, DraggedBandCapturesExactlyThePixelsBeneath)
     // The picture is on screen before the capture starts.
     ASSERT_TRUE(waitUntil([&] {
         Picture check;
-        GrabDesktop(desktop, check, false, panel);
+        GrabDesktop(desktop, check, false);
         return check.copy(QRect(origin, pattern.size())) == pattern.copy(pattern.rect());
     }));
     ASSERT_TRUE(desktop.input.movePointer(QPoint(900, 600)));
 
-    TRectangleCapture overlay(desktop, panel, settings, desktop.screen.monitors().front());
+    TRectangleCapture overlay(desktop, settings, desktop.screen.monitors().front());
     open(overlay);
     moveTo(overlay, QPoint(700, 500));
     screenshot(QStringLiteral("rectangle-crosshair"));
@@ -140,7 +138,7 @@ TEST_F(RectangleCaptureX11Test, DraggedBandCapturesExactlyThePixelsBeneath)
     const QRgb corner = pattern.constRow(260 - origin.y())[420 - origin.x()];
     Picture onScreen;
     const auto painted = [&] {
-        GrabDesktop(desktop, onScreen, false, panel);
+        GrabDesktop(desktop, onScreen, false);
         return (onScreen.constRow(260)[420] & 0xffffff) == ((corner ^ 0xffffu) & 0xffffff)
             && (onScreen.constRow(label.top())[label.left()] & 0xffffff) == 0xffffffu;
     };
@@ -152,7 +150,7 @@ TEST_F(RectangleCaptureX11Test, DraggedBandCapturesExactlyThePixelsBeneath)
     ASSERT_TRUE(waitUntil([&] { return !overlay.isVisible(); }));
     ASSERT_TRUE(overlay.result());
     EXPECT_TRUE(
-        TestSupport::picturesMatch(pattern.copy(QRect(QPoint(120, 60), QSize(281, 241))), *overlay.result()));
+        TestSupport::picturesMatch(pattern.copy(QRect(QPoint(120, 60), QSize(281, 241))), overlay.result()->picture));
 }
 
 TEST_F(RectangleCaptureX11Test, KeysAndTwoPointSelectionOnTheRealPointer)
@@ -166,7 +164,7 @@ TEST_F(RectangleCaptureX11Test, KeysAndTwoPointSelectionOnTheRealPointer)
     DesktopServices desktop = backend->services();
     ASSERT_TRUE(desktop.input.movePointer(QPoint(150, 150)));
 
-    TRectangleCapture overlay(desktop, panel, settings, desktop.screen.monitors().front());
+    TRectangleCapture overlay(desktop, settings, desktop.screen.monitors().front());
     open(overlay);
     moveTo(overlay, QPoint(150, 150));
     // A click without moving sets the anchor only; the arrow keys move the real pointer.
@@ -182,7 +180,7 @@ TEST_F(RectangleCaptureX11Test, KeysAndTwoPointSelectionOnTheRealPointer)
     QTest::keyClick(&overlay, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !overlay.isVisible(); }));
     ASSERT_TRUE(overlay.result());
-    EXPECT_TRUE(TestSupport::picturesMatch(pattern.copy(QRect(50, 50, 5, 2)), *overlay.result()));
+    EXPECT_TRUE(TestSupport::picturesMatch(pattern.copy(QRect(50, 50, 5, 2)), overlay.result()->picture));
 }
 
 TEST_F(RectangleCaptureX11Test, CaptionDialogComesUpAboveTheOverlay)
@@ -190,7 +188,7 @@ TEST_F(RectangleCaptureX11Test, CaptionDialogComesUpAboveTheOverlay)
     settings.UseCaption = true;
     DesktopServices desktop = backend->services();
     ASSERT_TRUE(desktop.input.movePointer(QPoint(400, 400)));
-    TRectangleCapture overlay(desktop, panel, settings, desktop.screen.monitors().front());
+    TRectangleCapture overlay(desktop, settings, desktop.screen.monitors().front());
     open(overlay);
     moveTo(overlay, QPoint(400, 400));
     ASSERT_TRUE(desktop.input.pressButton(MouseButton::Left));
@@ -213,7 +211,7 @@ TEST_F(RectangleCaptureX11Test, CaptionDialogComesUpAboveTheOverlay)
             atDialog = desktop.windows.windowAt(dialog->mapToGlobal(dialog->rect().center()));
             // What the screen shows where the dialog is, against what the dialog draws.
             Picture screen;
-            GrabDesktop(desktop, screen, false, panel);
+            GrabDesktop(desktop, screen, false);
             const QRect top(dialog->mapToGlobal(QPoint(0, 0)), QSize(dialog->width(), 20));
             dialogOnScreen = screen.copy(top);
             dialogDrawn = Picture(dialog->grab(QRect(QPoint(0, 0), top.size())).toImage());
@@ -230,8 +228,8 @@ TEST_F(RectangleCaptureX11Test, CaptionDialogComesUpAboveTheOverlay)
     // The dialog is on screen above the overlay that covers it, and has the keyboard.
     EXPECT_EQ(atDialog, dialogWindow);
     EXPECT_TRUE(TestSupport::picturesMatch(dialogDrawn, dialogOnScreen));
-    EXPECT_EQ(panel.pendingCaption, QStringLiteral("X11"));
-    EXPECT_GT(overlay.result()->height(), 101);
+    EXPECT_EQ(overlay.result()->caption, QStringLiteral("X11"));
+    EXPECT_GT(overlay.result()->picture.height(), 101);
 }
 
 // Two captures in the window the controller keeps: each shows its own frozen desktop (a stale
@@ -252,12 +250,12 @@ TEST_F(RectangleCaptureX11Test, KeptWindowShowsEachCaptureItsOwnDesktop)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.get()));
         ASSERT_TRUE(waitUntil([&] {
             Picture check;
-            GrabDesktop(desktop, check, false, panel);
+            GrabDesktop(desktop, check, false);
             return check.copy(QRect(origin, pattern.size())) == pattern.copy(pattern.rect());
         }));
         ASSERT_TRUE(desktop.input.movePointer(QPoint(1500, 900)));
 
-        TRectangleCapture overlay(desktop, panel, settings, desktop.screen.monitors().front());
+        TRectangleCapture overlay(desktop, settings, desktop.screen.monitors().front());
         overlay.showInHost(host);
         open(overlay);
         if (round == 1) {
@@ -268,7 +266,7 @@ TEST_F(RectangleCaptureX11Test, KeptWindowShowsEachCaptureItsOwnDesktop)
         shown.reset();
         QTest::qWait(100);
         Picture onScreen;
-        GrabDesktop(desktop, onScreen, false, panel);
+        GrabDesktop(desktop, onScreen, false);
         EXPECT_TRUE(TestSupport::picturesMatch(pattern, onScreen.copy(QRect(origin, pattern.size()))));
         screenshot(QStringLiteral("rectangle-kept-window-%1").arg(round));
 
@@ -282,7 +280,7 @@ TEST_F(RectangleCaptureX11Test, KeptWindowShowsEachCaptureItsOwnDesktop)
         ASSERT_TRUE(waitUntil([&] { return !overlay.isVisible(); }));
         EXPECT_FALSE(host.isVisible());
         ASSERT_TRUE(overlay.result());
-        EXPECT_TRUE(TestSupport::picturesMatch(pattern.copy(QRect(50, 50, 101, 81)), *overlay.result()));
+        EXPECT_TRUE(TestSupport::picturesMatch(pattern.copy(QRect(50, 50, 101, 81)), overlay.result()->picture));
     }
 }
 

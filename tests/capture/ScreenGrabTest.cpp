@@ -1,6 +1,5 @@
 #include "capture/ScreenGrab.h"
 #include "capture/DesktopGeometry.h"
-#include "common/PanelState.h"
 #include "platform/fake/FakeDesktop.h"
 
 #include "support/TestSupport.h"
@@ -47,7 +46,7 @@ protected:
 
     FakeDesktop fake;
     DesktopServices desktop = fake.services();
-    PanelState panel;
+    QPoint cursorDrawPos;
     Picture screen;
 };
 
@@ -57,7 +56,7 @@ TEST_F(ScreenGrabTest, OneMonitorGivesTheScreenUnchanged)
     screen.row(500)[700] = qRgb(0, 0, 0);
     fake.setScreen(screen, QPoint());
     Picture picture;
-    GrabDesktop(desktop, picture, false, panel);
+    GrabDesktop(desktop, picture, false);
     EXPECT_TRUE(TestSupport::picturesMatch(screen, picture));
 }
 
@@ -65,7 +64,7 @@ TEST_F(ScreenGrabTest, TwoMonitorsGiveTheBoundingDesktopWithWhiteWhereNoMonitorI
 {
     setUpDesktop({Primary, Secondary});
     Picture picture;
-    GrabDesktop(desktop, picture, false, panel);
+    GrabDesktop(desktop, picture, false);
     ASSERT_EQ(picture.size(), QSize(3200, 1080));
     // Rows 1024..1079 under the secondary monitor (columns 0..1279) are white.
     for (int y = 1024; y < 1080; ++y) {
@@ -85,7 +84,7 @@ TEST_F(ScreenGrabTest, UnreadableScreenGivesWhitePictureOfDesktopSize)
     setUpDesktop({Primary, Secondary});
     fake.setScreenReadable(false);
     Picture picture = TestSupport::patternPicture(3200, 1080);
-    GrabDesktop(desktop, picture, false, panel);
+    GrabDesktop(desktop, picture, false);
     EXPECT_TRUE(TestSupport::picturesMatch(Picture(3200, 1080), picture));
 }
 
@@ -109,11 +108,11 @@ TEST_P(CursorPlacement, CursorSitsAtPointerMinusHotSpotInPictureCoordinates)
     fake.setPointer(c.pointer);
     Picture picture;
     if (c.monitorGrab)
-        GrabMonitorAtCursor(desktop, picture, true, panel);
+        GrabMonitorAtCursor(desktop, picture, true, &cursorDrawPos);
     else
-        GrabDesktop(desktop, picture, true, panel);
+        GrabDesktop(desktop, picture, true, &cursorDrawPos);
     ASSERT_EQ(picture.size(), c.pictureSize);
-    EXPECT_EQ(panel.cursorDrawPos, c.expectedTopLeft);
+    EXPECT_EQ(cursorDrawPos, c.expectedTopLeft);
     const QPoint p = c.expectedTopLeft;
     EXPECT_EQ(picture.constRow(p.y())[p.x()], CursorColor | 0xff000000u);
     EXPECT_EQ(picture.constRow(p.y() + 11)[p.x() + 10], CursorColor | 0xff000000u);
@@ -140,19 +139,19 @@ TEST_F(ScreenGrabTest, MonitorGrabCopiesTheMonitorUnderThePointer)
     setUpDesktop({Primary, Secondary});
     fake.setPointer(QPoint(-1000, 10));
     Picture picture;
-    GrabMonitorAtCursor(desktop, picture, false, panel);
+    GrabMonitorAtCursor(desktop, picture, false);
     EXPECT_TRUE(TestSupport::picturesMatch(screen.copy(QRect(0, 0, 1280, 1024)), picture));
 }
 
 TEST_F(ScreenGrabTest, HiddenCursorDrawsNothingAndKeepsTheLastDrawPosition)
 {
     setUpDesktop({Primary});
-    panel.cursorDrawPos = QPoint(7, 8);
+    cursorDrawPos = QPoint(7, 8);
     fake.setCursor(std::nullopt);
     Picture picture;
-    GrabDesktop(desktop, picture, true, panel);
+    GrabDesktop(desktop, picture, true, &cursorDrawPos);
     EXPECT_TRUE(TestSupport::picturesMatch(screen, picture));
-    EXPECT_EQ(panel.cursorDrawPos, QPoint(7, 8));
+    EXPECT_EQ(cursorDrawPos, QPoint(7, 8));
 }
 
 TEST(MonitorIndexAt, PicksTheFirstMonitorWhoseEdgesIncludeThePoint)

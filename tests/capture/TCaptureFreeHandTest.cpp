@@ -1,7 +1,6 @@
 #include "capture/FreeHandPath.h"
 #include "capture/TCaptureFreeHand.h"
 #include "common/CursorTable.h"
-#include "common/PanelState.h"
 #include "effects/TMyMultilineInput.h"
 #include "platform/fake/FakeDesktop.h"
 #include "settings/TProgramSettings.h"
@@ -44,7 +43,7 @@ protected:
 
     void open()
     {
-        show([&] { return std::make_unique<TCaptureFreeHand>(desktop, panel, settings, Monitor); });
+        show([&] { return std::make_unique<TCaptureFreeHand>(desktop, settings, Monitor); });
     }
 
     void click(QPoint p)
@@ -104,9 +103,9 @@ TEST_F(TCaptureFreeHandTest, DraggedLoopFinishesOnReleaseNearTheStart)
     drag(loop);
     ASSERT_TRUE(closedWithResult());
     // The trace left the picture before the cut: only screen pixels and white.
-    EXPECT_TRUE(TestSupport::picturesMatch(expectedCapture(loop), *overlay->result()));
-    EXPECT_TRUE(panel.lastOutlineValid);
-    EXPECT_EQ(panel.effectsKeyColor, qRgb(255, 255, 255));
+    EXPECT_TRUE(TestSupport::picturesMatch(expectedCapture(loop), overlay->result()->picture));
+    EXPECT_TRUE(overlay->result()->shape.outlineValid);
+    EXPECT_EQ(overlay->result()->shape.keyColor, qRgb(255, 255, 255));
 }
 
 TEST_F(TCaptureFreeHandTest, OpenLineWaitsAndTheBandFollowsThePointer)
@@ -135,7 +134,7 @@ TEST_F(TCaptureFreeHandTest, OpenLineWaitsAndTheBandFollowsThePointer)
     click(QPoint(101, 99));
     ASSERT_TRUE(closedWithResult());
     EXPECT_TRUE(TestSupport::picturesMatch(
-        expectedCapture({{100, 100}, {200, 100}, {300, 150}, {330, 400}, {101, 99}}), *overlay->result()));
+        expectedCapture({{100, 100}, {200, 100}, {300, 150}, {330, 400}, {101, 99}}), overlay->result()->picture));
 }
 
 TEST_F(TCaptureFreeHandTest, ThreeClicksAndADoubleClickCaptureTheTriangle)
@@ -146,8 +145,8 @@ TEST_F(TCaptureFreeHandTest, ThreeClicksAndADoubleClickCaptureTheTriangle)
     doubleClick(QPoint(200, 250));
     ASSERT_TRUE(closedWithResult());
     const Path closed = {{100, 100}, {300, 100}, {200, 250}, {100, 100}};
-    EXPECT_TRUE(TestSupport::picturesMatch(expectedCapture(closed), *overlay->result()));
-    const Picture &result = *overlay->result();
+    EXPECT_TRUE(TestSupport::picturesMatch(expectedCapture(closed), overlay->result()->picture));
+    const Picture &result = overlay->result()->picture;
     // Outside the triangle, in its bounding box's top corners... the bottom corners.
     EXPECT_EQ(result.constRow(result.height() - 1)[0], qRgb(255, 255, 255));
     EXPECT_EQ(result.constRow(result.height() - 1)[result.width() - 1], qRgb(255, 255, 255));
@@ -167,7 +166,7 @@ TEST_F(TCaptureFreeHandTest, DoubleClickOrEnterWithTwoPointsDoesNothing)
     key(Qt::Key_Return);
     ASSERT_TRUE(closedWithResult());
     EXPECT_TRUE(TestSupport::picturesMatch(
-        expectedCapture({{100, 100}, {300, 100}, {200, 200}, {100, 100}}), *overlay->result()));
+        expectedCapture({{100, 100}, {300, 100}, {200, 200}, {100, 100}}), overlay->result()->picture));
 }
 
 TEST_F(TCaptureFreeHandTest, FigureEightCapturesBothLobes)
@@ -176,7 +175,7 @@ TEST_F(TCaptureFreeHandTest, FigureEightCapturesBothLobes)
     const Path eight = {{100, 100}, {150, 150}, {200, 200}, {200, 100}, {150, 150}, {100, 200}, {101, 101}};
     drag(eight);
     ASSERT_TRUE(closedWithResult());
-    const Picture &result = *overlay->result();
+    const Picture &result = overlay->result()->picture;
     EXPECT_TRUE(TestSupport::picturesMatch(expectedCapture(eight), result));
     // Inside the left and right lobes, outside above and below the crossing.
     Path corrected = eight;
@@ -207,7 +206,7 @@ TEST_F(TCaptureFreeHandTest, SpaceAddsPointsAndClosesKeepingTheButtonState)
     key(Qt::Key_Space);
     ASSERT_TRUE(closedWithResult());
     EXPECT_TRUE(TestSupport::picturesMatch(
-        expectedCapture({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {102, 99}}), *overlay->result()));
+        expectedCapture({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {102, 99}}), overlay->result()->picture));
 }
 
 TEST_F(TCaptureFreeHandTest, EscapeOrRightReleaseCancelAtAnyTime)
@@ -281,7 +280,7 @@ TEST_F(TCaptureFreeHandTest, TornEdgeIsLeftOutAndStaysOn)
     drag(square);
     ASSERT_TRUE(closedWithResult());
     // No tear, and white outside: the key colour is for effects that do run.
-    EXPECT_TRUE(TestSupport::picturesMatch(expectedCapture(square), *overlay->result()));
+    EXPECT_TRUE(TestSupport::picturesMatch(expectedCapture(square), overlay->result()->picture));
     EXPECT_TRUE(settings.UseTornEdge);
 
     // With a shadow, the outside is keyed out and the shadow grows the picture.
@@ -289,8 +288,8 @@ TEST_F(TCaptureFreeHandTest, TornEdgeIsLeftOutAndStaysOn)
     open();
     drag(square);
     ASSERT_TRUE(closedWithResult());
-    EXPECT_EQ(panel.effectsKeyColor, qRgb(17, 77, 177));
-    EXPECT_GT(overlay->result()->width(), 201);
+    EXPECT_EQ(overlay->result()->shape.keyColor, qRgb(17, 77, 177));
+    EXPECT_GT(overlay->result()->picture.width(), 201);
     EXPECT_TRUE(settings.UseTornEdge);
 }
 
@@ -335,8 +334,8 @@ TEST_F(TCaptureFreeHandTest, CaptionIsAskedWithTheBoxesAway)
     drag({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}});
     ASSERT_TRUE(closedWithResult());
     EXPECT_TRUE(boxesHidden);
-    EXPECT_EQ(panel.pendingCaption, QStringLiteral("手绘"));
-    EXPECT_GT(overlay->result()->height(), 102);
+    EXPECT_EQ(overlay->result()->caption, QStringLiteral("手绘"));
+    EXPECT_GT(overlay->result()->picture.height(), 102);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "capture/RegionFrame.h"
 #include "capture/TCaptureWindows.h"
-#include "common/PanelState.h"
 #include "effects/TMyMultilineInput.h"
 #include "platform/fake/FakeDesktop.h"
 #include "settings/TProgramSettings.h"
@@ -62,7 +61,7 @@ protected:
     // waits until it has armed.
     void open()
     {
-        show([&] { return std::make_unique<WatchedWindowsCapture>(desktop, panel, settings); });
+        show([&] { return std::make_unique<WatchedWindowsCapture>(desktop, settings); });
         QApplication::processEvents();
     }
 
@@ -145,12 +144,12 @@ TEST_F(TCaptureWindowsTest, ClickCapturesTheControl)
     open();
     click(QPoint(160, 210));
     ASSERT_TRUE(closedWithResult());
-    EXPECT_TRUE(TestSupport::picturesMatch(screen.copy(QRect(150, 200, 80, 30)), *overlay->result()));
+    EXPECT_TRUE(TestSupport::picturesMatch(screen.copy(QRect(150, 200, 80, 30)), overlay->result()->picture));
     // The red frame is only on the overlay.
-    EXPECT_EQ(panel.effectsKeyColor, qRgb(255, 255, 255));
-    EXPECT_TRUE(panel.lastOutlineValid);
-    EXPECT_EQ(panel.lastOutline, QRegion(0, 0, 80, 30));
-    EXPECT_EQ(panel.lastOutlineRect, QRect(0, 0, 80, 30));
+    EXPECT_EQ(overlay->result()->shape.keyColor, qRgb(255, 255, 255));
+    EXPECT_TRUE(overlay->result()->shape.outlineValid);
+    EXPECT_EQ(overlay->result()->shape.outline, QRegion(0, 0, 80, 30));
+    EXPECT_EQ(overlay->result()->shape.frame, QRect(0, 0, 80, 30));
 }
 
 TEST_F(TCaptureWindowsTest, NarrowControlNoSampleHitLeavesThePreviousCandidate)
@@ -161,7 +160,7 @@ TEST_F(TCaptureWindowsTest, NarrowControlNoSampleHitLeavesThePreviousCandidate)
     EXPECT_EQ(current(), button);
     click(QPoint(304, 250));
     ASSERT_TRUE(closedWithResult());
-    EXPECT_EQ(overlay->result()->size(), QSize(80, 30));
+    EXPECT_EQ(overlay->result()->picture.size(), QSize(80, 30));
 }
 
 TEST_F(TCaptureWindowsTest, ShapedWindowIsCutAlongItsShape)
@@ -179,11 +178,11 @@ TEST_F(TCaptureWindowsTest, ShapedWindowIsCutAlongItsShape)
         open();
         click(QPoint(650, 110));
         ASSERT_TRUE(closedWithResult());
-        const Picture &result = *overlay->result();
+        const Picture &result = overlay->result()->picture;
         ASSERT_EQ(result.size(), QSize(200, 120));
-        EXPECT_EQ(panel.effectsKeyColor, c.outside);
+        EXPECT_EQ(overlay->result()->shape.keyColor, c.outside);
         const QRegion shape(QRect(0, 0, 200, 120), QRegion::Ellipse);
-        EXPECT_EQ(panel.lastOutline, shape);
+        EXPECT_EQ(overlay->result()->shape.outline, shape);
         for (int y = 0; y < 120; y += 3) {
             for (int x = 0; x < 200; x += 3) {
                 const QRgb expected
@@ -200,7 +199,7 @@ TEST_F(TCaptureWindowsTest, WindowHangingOffTheDesktopIsCapturedUpToItsEdge)
     open();
     click(QPoint(750, 550));
     ASSERT_TRUE(closedWithResult());
-    EXPECT_TRUE(TestSupport::picturesMatch(screen.copy(QRect(700, 500, 100, 100)), *overlay->result()));
+    EXPECT_TRUE(TestSupport::picturesMatch(screen.copy(QRect(700, 500, 100, 100)), overlay->result()->picture));
 }
 
 TEST_F(TCaptureWindowsTest, RightReleaseAndEscapeCancelOtherKeysDoNothing)
@@ -232,17 +231,17 @@ TEST_F(TCaptureWindowsTest, CaptionIsAskedBeforeThePictureIsCutOut)
     moveTo(QPoint(300, 110));
     bool resultBeforeAnswer = true;
     whenShown<TMyMultilineInput>([&](TMyMultilineInput *dialog) {
-        resultBeforeAnswer = overlay->result().has_value() || panel.lastOutlineValid;
+        resultBeforeAnswer = overlay->result().has_value();
         dialog->memo()->setPlainText(QStringLiteral("对话框"));
         QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
     });
     click(QPoint(300, 110));
     ASSERT_TRUE(closedWithResult());
     EXPECT_FALSE(resultBeforeAnswer);
-    EXPECT_EQ(panel.pendingCaption, QStringLiteral("对话框"));
+    EXPECT_EQ(overlay->result()->caption, QStringLiteral("对话框"));
     // The caption bar makes the picture taller than the dialog.
-    EXPECT_EQ(overlay->result()->width(), 400);
-    EXPECT_GT(overlay->result()->height(), 300);
+    EXPECT_EQ(overlay->result()->picture.width(), 400);
+    EXPECT_GT(overlay->result()->picture.height(), 300);
 }
 
 TEST_F(TCaptureWindowsTest, WindowGoneAfterTheMapWasBuiltIsStillOffered)
@@ -251,7 +250,7 @@ TEST_F(TCaptureWindowsTest, WindowGoneAfterTheMapWasBuiltIsStillOffered)
     fake.removeWindow(button);
     click(QPoint(160, 210));
     ASSERT_TRUE(closedWithResult());
-    EXPECT_TRUE(TestSupport::picturesMatch(screen.copy(QRect(150, 200, 80, 30)), *overlay->result()));
+    EXPECT_TRUE(TestSupport::picturesMatch(screen.copy(QRect(150, 200, 80, 30)), overlay->result()->picture));
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "capture/RectangleGeometry.h"
 #include "capture/TRectangleCapture.h"
-#include "common/PanelState.h"
 #include "effects/TMyMultilineInput.h"
 #include "platform/fake/FakeDesktop.h"
 #include "settings/TProgramSettings.h"
@@ -32,7 +31,7 @@ protected:
 
     void open(QRect panelMonitor = Monitor)
     {
-        show([&] { return std::make_unique<TRectangleCapture>(desktop, panel, settings, panelMonitor); });
+        show([&] { return std::make_unique<TRectangleCapture>(desktop, settings, panelMonitor); });
     }
 
     void drag(QPoint from, QPoint to)
@@ -71,8 +70,8 @@ TEST_F(TRectangleCaptureTest, DragUpAndLeftCapturesTheBandWithBothCorners)
 
     ASSERT_TRUE(closedWithResult());
     // The frozen pixels exactly, with none of the band's XOR marks.
-    EXPECT_TRUE(TestSupport::picturesMatch(screen.copy(QRect(100, 50, 201, 151)), *overlay->result()));
-    EXPECT_EQ(panel.effectsKeyColor, qRgb(17, 77, 177));
+    EXPECT_TRUE(TestSupport::picturesMatch(screen.copy(QRect(100, 50, 201, 151)), overlay->result()->picture));
+    EXPECT_EQ(overlay->result()->shape.keyColor, qRgb(17, 77, 177));
     EXPECT_FALSE(overlay->armed());
 }
 
@@ -85,7 +84,7 @@ TEST_F(TRectangleCaptureTest, DragUpAndRightPutsTheLabelBelowRight)
     EXPECT_EQ(overlay->sizeLabelRect()->topLeft(), QPoint(315, 65));
     release(QPoint(300, 50));
     ASSERT_TRUE(closedWithResult());
-    EXPECT_TRUE(TestSupport::picturesMatch(screen.copy(QRect(100, 50, 201, 151)), *overlay->result()));
+    EXPECT_TRUE(TestSupport::picturesMatch(screen.copy(QRect(100, 50, 201, 151)), overlay->result()->picture));
 }
 
 TEST_F(TRectangleCaptureTest, ClickWithoutMovingStartsATwoPointSelection)
@@ -112,7 +111,7 @@ TEST_F(TRectangleCaptureTest, ClickWithoutMovingStartsATwoPointSelection)
     QTest::mouseDClick(overlay.get(), Qt::LeftButton, Qt::NoModifier, QPoint(70, 40));
     release(QPoint(70, 40));
     ASSERT_TRUE(closedWithResult());
-    EXPECT_TRUE(TestSupport::picturesMatch(screen.copy(QRect(50, 40, 21, 21)), *overlay->result()));
+    EXPECT_TRUE(TestSupport::picturesMatch(screen.copy(QRect(50, 40, 21, 21)), overlay->result()->picture));
 }
 
 TEST_F(TRectangleCaptureTest, EnterTwiceWithoutMovingOnlySetsTheAnchor)
@@ -133,7 +132,7 @@ TEST_F(TRectangleCaptureTest, EnterTwiceWithoutMovingOnlySetsTheAnchor)
     EXPECT_EQ(overlay->drawnRect()->second, QPoint(13, 21));
     key(Qt::Key_Space);
     ASSERT_TRUE(closedWithResult());
-    EXPECT_TRUE(TestSupport::picturesMatch(screen.copy(QRect(10, 20, 4, 2)), *overlay->result()));
+    EXPECT_TRUE(TestSupport::picturesMatch(screen.copy(QRect(10, 20, 4, 2)), overlay->result()->picture));
 }
 
 TEST_F(TRectangleCaptureTest, ArrowKeysStopAtTheDesktopEdges)
@@ -306,7 +305,7 @@ TEST_F(TRectangleCaptureTest, BoxesSitOnThePanelMonitorOfAWiderDesktop)
 {
     fake.setMonitors({QRect(0, 0, 800, 600), QRect(-640, 0, 640, 480)});
     fake.setScreen(TestSupport::patternPicture(1440, 600), QPoint(-640, 0));
-    overlay = std::make_unique<TRectangleCapture>(desktop, panel, settings, QRect(0, 0, 800, 600));
+    overlay = std::make_unique<TRectangleCapture>(desktop, settings, QRect(0, 0, 800, 600));
     const auto &rects = overlay->magnifiers().rects();
     EXPECT_EQ(rects[0], QRect(640, 0, 204, 354));
     EXPECT_EQ(rects[1], QRect(640 + 800 - 204, 600 - 354, 204, 354));
@@ -329,7 +328,7 @@ TEST_F(TRectangleCaptureTest, CaptionIsAskedWithTheBoxesAwayAndDressesTheResult)
         release(QPoint(219, 119));
         ASSERT_TRUE(closedWithResult());
         EXPECT_TRUE(boxesHidden);
-        const Picture &result = *overlay->result();
+        const Picture &result = overlay->result()->picture;
         EXPECT_EQ(result.width(), 200);
         if (addCaption) {
             // The caption bar adds height; the capture itself is unchanged inside.
@@ -345,19 +344,18 @@ TEST_F(TRectangleCaptureTest, EdgeEffectsLookForTheKeyColour)
 {
     settings.UseEffects = true;
     settings.UseDropShadow = true;
-    panel.effectsKeyColor = qRgb(1, 2, 3);
     open();
     drag(QPoint(10, 10), QPoint(109, 59));
     ASSERT_TRUE(closedWithResult());
-    EXPECT_EQ(panel.effectsKeyColor, qRgb(17, 77, 177));
+    EXPECT_EQ(overlay->result()->shape.keyColor, qRgb(17, 77, 177));
     // The shadow makes the picture larger than the band.
-    EXPECT_GT(overlay->result()->width(), 100);
-    EXPECT_GT(overlay->result()->height(), 50);
+    EXPECT_GT(overlay->result()->picture.width(), 100);
+    EXPECT_GT(overlay->result()->picture.height(), 50);
 }
 
 TEST_F(TRectangleCaptureTest, NothingHappensBeforeArming)
 {
-    overlay = std::make_unique<TRectangleCapture>(desktop, panel, settings, Monitor);
+    overlay = std::make_unique<TRectangleCapture>(desktop, settings, Monitor);
     overlay->frozenDesktop() = screen;
     QTest::mouseMove(overlay.get(), QPoint(10, 10));
     QTest::mousePress(overlay.get(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));

@@ -1,5 +1,4 @@
 #include "capture/WindowOutline.h"
-#include "common/PanelState.h"
 #include "platform/fake/FakeDesktop.h"
 
 #include "support/TestSupport.h"
@@ -117,13 +116,12 @@ TEST_P(CutOutByOutlineFill, KeepsPixelsInsideTheOutlineAndFillsTheRest)
     const Picture frozen = TestSupport::patternPicture(400, 300);
     const QRect crop(50, 40, 200, 120);
     const QRegion outline(crop, QRegion::Ellipse);
-    PanelState panel;
-    panel.effectsKeyColor = qRgb(1, 2, 3);
-
-    const Picture result = CutOutByOutline(frozen, outline, crop, c.settings, panel);
+    const CapturedPicture captured = CutOutByOutline(frozen, outline, crop, c.settings);
+    const Picture &result = captured.picture;
+    const PictureShape &shape = captured.shape;
     ASSERT_EQ(result.size(), crop.size());
     EXPECT_FALSE(result.hasAlpha());
-    EXPECT_EQ(panel.effectsKeyColor, c.fill);
+    EXPECT_EQ(shape.keyColor, c.fill);
     for (int y = 0; y < crop.height(); ++y) {
         for (int x = 0; x < crop.width(); ++x) {
             const QPoint desktopPoint(x + crop.left(), y + crop.top());
@@ -133,9 +131,9 @@ TEST_P(CutOutByOutlineFill, KeepsPixelsInsideTheOutlineAndFillsTheRest)
             ASSERT_EQ(result.constRow(y)[x], expected) << "at " << x << "," << y;
         }
     }
-    EXPECT_TRUE(panel.lastOutlineValid);
-    EXPECT_EQ(panel.lastOutlineRect, QRect(0, 0, 200, 120));
-    EXPECT_EQ(panel.lastOutline, outline.translated(-crop.topLeft()));
+    EXPECT_TRUE(shape.outlineValid);
+    EXPECT_EQ(shape.frame, QRect(0, 0, 200, 120));
+    EXPECT_EQ(shape.outline, outline.translated(-crop.topLeft()));
 }
 
 INSTANTIATE_TEST_SUITE_P(CutOut, CutOutByOutlineFill,
@@ -148,25 +146,24 @@ INSTANTIATE_TEST_SUITE_P(CutOut, CutOutByOutlineFill,
 TEST(CutOutByOutline, CropBeyondTheFrozenPictureIsFilled)
 {
     const Picture frozen = TestSupport::patternPicture(100, 100);
-    PanelState panel;
     const QRect crop(80, 80, 40, 40);
-    const Picture result = CutOutByOutline(frozen, QRegion(crop), crop, {}, panel);
+    const CapturedPicture captured = CutOutByOutline(frozen, QRegion(crop), crop, {});
+    const Picture &result = captured.picture;
     ASSERT_EQ(result.size(), QSize(40, 40));
     EXPECT_EQ(result.constRow(5)[5], frozen.constRow(85)[85]);
     EXPECT_EQ(result.constRow(30)[30], 0xffffffffu);
     // The recorded outline is what the picture really shows.
-    EXPECT_EQ(panel.lastOutline, QRegion(QRect(0, 0, 20, 20)));
+    EXPECT_EQ(captured.shape.outline, QRegion(QRect(0, 0, 20, 20)));
 }
 
 TEST(CutOutByOutline, EmptyOutlineLeavesNoUsableOutline)
 {
     const Picture frozen = TestSupport::patternPicture(100, 100);
-    PanelState panel;
-    panel.lastOutlineRect = QRect(0, 0, 5, 5);
-    const Picture result = CutOutByOutline(frozen, QRegion(), QRect(10, 10, 20, 20), {}, panel);
-    EXPECT_FALSE(panel.lastOutlineValid);
-    EXPECT_TRUE(panel.lastOutline.isEmpty());
-    EXPECT_TRUE(TestSupport::picturesMatch(Picture(20, 20), result));
+    const CapturedPicture captured = CutOutByOutline(frozen, QRegion(), QRect(10, 10, 20, 20), {});
+    EXPECT_FALSE(captured.shape.outlineValid);
+    EXPECT_TRUE(captured.shape.outline.isEmpty());
+    EXPECT_FALSE(captured.shape.fits(QSize(5, 5)));
+    EXPECT_TRUE(TestSupport::picturesMatch(Picture(20, 20), captured.picture));
 }
 
 } // namespace

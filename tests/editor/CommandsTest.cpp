@@ -1,4 +1,4 @@
-#include "common/PanelState.h"
+#include "common/CapturedPicture.h"
 #include "editor/EditorCommands.h"
 #include "editor/ImageDocument.h"
 #include "platform/imaging/ColourFilters.h"
@@ -27,8 +27,7 @@ protected:
     QRgb at(int x, int y) const { return doc.picture().constRow(y)[x]; }
 
     ImageDocument doc;
-    PanelState panel;
-    EditorCommands commands{doc, panel};
+    EditorCommands commands{doc};
 };
 
 } // namespace
@@ -160,11 +159,14 @@ TEST_F(Commands, BackgroundTransparencyNeedsTheLatestShapedCaptureOfThisSize)
     doc.edit([&](Picture &p) { p.row(2)[2] = key; });
     doc.clearUndoRedo();
     EXPECT_FALSE(commands.canMakeBackgroundTransparent());
-    panel.lastOutlineValid = true;
-    panel.lastOutline = QRegion(QRect(0, 0, 5, 10)); // the left half was captured
-    panel.lastOutlineRect = QRect(100, 100, 10, 11);  // another size
+    PictureShape shape;
+    shape.outlineValid = true;
+    shape.outline = QRegion(QRect(0, 0, 5, 10)); // the left half was captured
+    shape.frame = QRect(100, 100, 10, 11);        // another size
+    doc.setShape(shape);
     EXPECT_FALSE(commands.canMakeBackgroundTransparent());
-    panel.lastOutlineRect = QRect(100, 100, 10, 10);
+    shape.frame = QRect(100, 100, 10, 10);
+    doc.setShape(shape);
     ASSERT_TRUE(commands.canMakeBackgroundTransparent());
     commands.makeBackgroundTransparent();
     ASSERT_TRUE(doc.picture().hasAlpha());

@@ -1,4 +1,3 @@
-#include "common/PanelState.h"
 #include "editor/EditorEffectCommands.h"
 #include "editor/TMainWin.h"
 #include "effects/TEdgeSettings.h"
@@ -45,15 +44,14 @@ protected:
         settings.UseTornEdge = false;
         settings.UseWatermark = false;
         settings.CaptionDateTime = true;
-        editor = std::make_unique<TMainWin>(settings, panel);
+        editor = std::make_unique<TMainWin>(settings);
         editor->loadPicture(Picture(100, 80, false, qRgb(20, 140, 60)));
-        wireEditorEffects(*editor, settings, panel);
+        wireEditorEffects(*editor, settings);
         editor->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
     }
 
     TProgramSettings settings;
-    PanelState panel;
     std::unique_ptr<TMainWin> editor;
 };
 
@@ -100,7 +98,6 @@ TEST_F(EditorEffectCommands, CaptionCommandAddsTheBar)
     EXPECT_EQ(picture.width(), 200);
     EXPECT_GT(picture.height(), 80);
     EXPECT_EQ(editor->document().undoCount(), 1);
-    EXPECT_EQ(panel.pendingCaption, QStringLiteral("a caption"));
 
     // Cancelled: no bar, no undo point.
     whenShown<TMyMultilineInput>([](TMyMultilineInput *dialog) {

@@ -3,7 +3,6 @@
 // A picture named "tall:<folder>" is s1.png … s19.png of that folder stacked and cut to
 // 1920 × 20000, like the benchmarks' long scrolling capture.
 // With --grab it saves a picture of the window after it has settled and quits.
-#include "common/PanelState.h"
 #include "editor/TMainWin.h"
 #include "settings/TProgramSettings.h"
 
@@ -47,8 +46,7 @@ int main(int argc, char **argv)
     }
     TProgramSettings settings;
     settings.Maximized = false;
-    PanelState panel;
-    TMainWin editor(settings, panel);
+    TMainWin editor(settings);
     editor.loadPicture(Picture(image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
                                                                              : QImage::Format_RGB32)));
     QString grab;

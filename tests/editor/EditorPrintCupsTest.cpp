@@ -3,7 +3,7 @@
 #include "ModalWatcher.h"
 #include "PdfProbe.h"
 
-#include "common/PanelState.h"
+#include "common/BusyFlag.h"
 #include "editor/EditorPrint.h"
 #include "editor/TMainWin.h"
 #include "output/TPrintWindow.h"
@@ -31,14 +31,14 @@ protected:
         settings.Maximized = false;
         settings.ShowPrintSetup = false;
         settings.Print_Size = 1;
-        editor = std::make_unique<TMainWin>(settings, panel);
+        editor = std::make_unique<TMainWin>(settings);
         Picture picture(300, 200);
         picture.mutableImage().fill(qRgb(10, 120, 230));
         editor->loadPicture(picture);
     }
 
     TProgramSettings settings;
-    PanelState panel;
+    BusyFlag busy;
     std::unique_ptr<TMainWin> editor;
 };
 
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(EditorPrintCups, TheEditorsCommandOpensTheDialogOnTheSelection)
 {
-    wireEditorPrint(*editor, settings, panel, QRect());
+    wireEditorPrint(*editor, settings, busy, QRect());
     editor->document().setSelection(Selection::rectangle(QRect(50, 40, 100, 60)));
     editor->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
@@ -56,7 +56,7 @@ TEST_F(EditorPrintCups, TheEditorsCommandOpensTheDialogOnTheSelection)
     onNextModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<TPrintWindow *>(modal);
         ASSERT_NE(nullptr, dialog);
-        busyWhileOpen = panel.busy;
+        busyWhileOpen = busy.isBusy();
         dialogParent = dialog->parentWidget();
         dialogPicture = dialog->picture().size();
         dialog->BntCancel->click();
@@ -65,13 +65,13 @@ TEST_F(EditorPrintCups, TheEditorsCommandOpensTheDialogOnTheSelection)
     EXPECT_TRUE(busyWhileOpen);
     EXPECT_EQ(editor.get(), dialogParent);
     EXPECT_EQ(QSize(100, 60), dialogPicture);
-    EXPECT_FALSE(panel.busy);
+    EXPECT_FALSE(busy.isBusy());
     EXPECT_FALSE(editor->DialogShowing);
 }
 
 TEST_F(EditorPrintCups, ThePanelsPrinterDestinationPrintsFromTheHiddenEditor)
 {
-    panel.busy = true;
+    busy.setBusy(true);
     const QStringList before = finishedJobs();
     const QRect panelMonitor(0, 0, 1000, 700);
     QWidget *dialogParent = editor.get();
@@ -83,11 +83,11 @@ TEST_F(EditorPrintCups, ThePanelsPrinterDestinationPrintsFromTheHiddenEditor)
         dialogPos = dialog->pos();
         dialog->BntPrint->click();
     });
-    EXPECT_TRUE(runEditorPrint(*editor, settings, panel, panelMonitor, true));
+    EXPECT_TRUE(runEditorPrint(*editor, settings, busy, panelMonitor, true));
     // Its own window on the taskbar, centred on the panel's monitor.
     EXPECT_EQ(nullptr, dialogParent);
     EXPECT_EQ(QPoint(162, 186), dialogPos);
-    EXPECT_TRUE(panel.busy);
+    EXPECT_TRUE(busy.isBusy());
 
     QString pdf;
     for (QDeadlineTimer deadline(30000); pdf.isEmpty() && !deadline.hasExpired(); QTest::qWait(50)) {

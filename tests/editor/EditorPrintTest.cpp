@@ -1,6 +1,6 @@
 #include "ModalWatcher.h"
 
-#include "common/PanelState.h"
+#include "common/BusyFlag.h"
 #include "editor/EditorPrint.h"
 #include "editor/TMainWin.h"
 #include "settings/TProgramSettings.h"
@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         settings.Maximized = false;
-        editor = std::make_unique<TMainWin>(settings, panel);
+        editor = std::make_unique<TMainWin>(settings);
         Picture picture(40, 30);
         picture.mutableImage().fill(qRgb(10, 120, 230));
         picture.setDpi(200, 100);
@@ -36,7 +36,7 @@ protected:
     }
 
     TProgramSettings settings;
-    PanelState panel;
+    BusyFlag busy;
     std::unique_ptr<TMainWin> editor;
 };
 
@@ -63,7 +63,7 @@ TEST_F(EditorPrint, PrintsTheSelectionWhiteOutsideItsShape)
 
 TEST_F(EditorPrint, WithoutAPrinterTheCommandSaysSo)
 {
-    wireEditorPrint(*editor, settings, panel, QRect());
+    wireEditorPrint(*editor, settings, busy, QRect());
     editor->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
     EXPECT_TRUE(editor->commandAction(EditorCommand::Print)->isEnabled());
@@ -83,5 +83,5 @@ TEST_F(EditorPrint, WithoutAPrinterTheCommandSaysSo)
     EXPECT_EQ(QMessageBox::Critical, icon);
     EXPECT_TRUE(dialogShowing);
     EXPECT_FALSE(editor->DialogShowing);
-    EXPECT_FALSE(panel.busy);
+    EXPECT_FALSE(busy.isBusy());
 }

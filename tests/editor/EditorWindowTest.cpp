@@ -1,4 +1,3 @@
-#include "common/PanelState.h"
 #include "editor/CurrentEditor.h"
 #include "editor/TMainWin.h"
 #include "settings/TProgramSettings.h"
@@ -34,7 +33,7 @@ protected:
 
     void open(const Picture &picture)
     {
-        win = std::make_unique<TMainWin>(settings, panel);
+        win = std::make_unique<TMainWin>(settings);
         win->setWindowState(Qt::WindowNoState);
         win->resize(1000, 700);
         win->askSaveBeforeClose = [this] {
@@ -64,7 +63,6 @@ protected:
     void key(int k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(&win->view(), Qt::Key(k), mods); }
 
     TProgramSettings settings;
-    PanelState panel;
     std::unique_ptr<TMainWin> win;
     int questions = 0;
     int answer = QMessageBox::No;

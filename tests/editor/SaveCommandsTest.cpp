@@ -1,6 +1,6 @@
 // The editor's open and save commands, driven through the editor window and the real save
 // dialog (the dialog is not run modally: the test types a name and accepts it).
-#include "common/PanelState.h"
+#include "common/BusyFlag.h"
 #include "editor/EditorFileCommands.h"
 #include "editor/SaveRules.h"
 #include "editor/TMainWin.h"
@@ -90,9 +90,9 @@ protected:
 
     void makeEditor(const Picture &picture)
     {
-        win = std::make_unique<TMainWin>(settings, panel);
+        win = std::make_unique<TMainWin>(settings);
         win->loadPicture(picture);
-        files = &wireEditorFiles(*win, settings, panel);
+        files = &wireEditorFiles(*win, settings, busy);
         files->informationMessage = [this](const QString &text) { infos << text; };
         files->errorMessage = [this](const QString &text) { errors << text; };
         files->openSettingsDialog = [this] { ++settingsDialogs; };
@@ -105,7 +105,7 @@ protected:
             seen.folder = dialog.directory().absolutePath();
             seen.filters = dialog.nameFilters();
             seen.params = *dialog.attachedParams();
-            seen.busy = panel.busy;
+            seen.busy = busy.isBusy();
             seen.dialogShowing = win->DialogShowing;
             // No test may block on a real message box.
             dialog.confirmOverwrite = [](const QString &path) {
@@ -133,7 +133,7 @@ protected:
 
     QTemporaryDir dir;
     TProgramSettings settings;
-    PanelState panel;
+    BusyFlag busy;
     std::unique_ptr<TMainWin> win;
     EditorFileCommands *files = nullptr;
     DialogSeen seen;
@@ -329,7 +329,7 @@ TEST_F(SaveCommands, InteractiveJpegSaveShowsTheStoredPictureAndCannotBeUndone)
     ASSERT_TRUE(files->SaveAs(SaveSender::Editor));
     EXPECT_TRUE(seen.busy);
     EXPECT_TRUE(seen.dialogShowing);
-    EXPECT_FALSE(panel.busy);
+    EXPECT_FALSE(busy.isBusy());
     EXPECT_FALSE(win->DialogShowing);
 
     const Result<LoadedPicture> stored = Codecs::readFile(typed);
@@ -456,7 +456,7 @@ TEST_F(SaveCommands, PanelFileDestinationShowsItsOwnDialogForAHiddenEditor)
     EXPECT_EQ(closed, 0);
     EXPECT_EQ(win->document().FileName, typed);
     EXPECT_TRUE(QFileInfo::exists(typed));
-    EXPECT_FALSE(panel.busy);
+    EXPECT_FALSE(busy.isBusy());
 }
 
 TEST_F(SaveCommands, SaveFromTheCloseQuestionClosesOnce)
@@ -536,7 +536,7 @@ TEST_F(SaveCommands, FailedWriteKeepsNameTitleAndUndoSteps)
         EXPECT_EQ(win->document().FileName, original);
         EXPECT_EQ(win->windowTitle(), title);
         EXPECT_EQ(win->document().undoCount(), 1);
-        EXPECT_FALSE(panel.busy);
+        EXPECT_FALSE(busy.isBusy());
         EXPECT_EQ(cursorLoads, 0);
         EXPECT_FALSE(QFileInfo::exists(target));
     }
@@ -604,7 +604,9 @@ TEST_F(SaveCommands, OpenReadsTheFileIntoTheDocument)
     ASSERT_TRUE(Codecs::writeFile(file, picture, {FileType::Bmp}).ok());
     edit();
     win->view().setZoom(300);
-    panel.lastOutlineValid = true;
+    PictureShape captured;
+    captured.outlineValid = true;
+    win->document().setShape(captured);
     settings.lastSaveAsPath.clear();
 
     QString initialFolder;
@@ -627,7 +629,7 @@ TEST_F(SaveCommands, OpenReadsTheFileIntoTheDocument)
     EXPECT_DOUBLE_EQ(win->view().zoom(), 100);
     EXPECT_EQ(settings.lastSaveAsPath, dir.path() + QLatin1Char('/'));
     EXPECT_EQ(win->windowTitle(), QStringLiteral("opened.bmp - Quorbel 编辑器"));
-    EXPECT_FALSE(panel.lastOutlineValid);
+    EXPECT_FALSE(win->document().shape().outlineValid);
 
     // A file that cannot be read changes nothing and says nothing.
     const QString broken = path(QStringLiteral("broken.png"));
@@ -692,7 +694,7 @@ TEST_F(AutoSave, CounterSkipsExistingFilesAndStopsAtTheFirstFreeName)
     EXPECT_EQ(win->document().FileName, written);
     EXPECT_EQ(settings.NewImageSaveFormat, QStringLiteral(".png"));
     EXPECT_EQ(cursorLoads, 1);
-    EXPECT_FALSE(panel.busy);
+    EXPECT_FALSE(busy.isBusy());
 }
 
 TEST_F(AutoSave, WithoutCounterTheSecondSaveOverwritesTheFirst)
@@ -716,18 +718,19 @@ TEST_F(AutoSave, MissingFolderSaysSoAndOpensTheSettings)
     EXPECT_EQ(infos, QStringList {EditorFileCommands::missingOutputFolderMessage()});
     EXPECT_EQ(settingsDialogs, 1);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
-    EXPECT_FALSE(panel.busy);
+    EXPECT_FALSE(busy.isBusy());
 }
 
 TEST_F(AutoSave, OpensTheFolderWhenAsked)
 {
     for (const bool open : {false, true}) {
         openedFolders.clear();
-        panel.outputFolderOpened = false;
+        bool outputFolderOpened = false;
+        files->outputFolderOpened = [&] { outputFolderOpened = true; };
         settings.AutoOutputOpen = open;
         saveOnce();
         EXPECT_EQ(openedFolders.size(), open ? 1 : 0);
-        EXPECT_EQ(panel.outputFolderOpened, open);
+        EXPECT_EQ(outputFolderOpened, open);
         if (open) {
             EXPECT_EQ(openedFolders.first(), settings.AutoOutputFolder);
         }

@@ -3,7 +3,7 @@
 //   save_preview <out-folder> [picture]
 // writes save-dialog.png, save-options.png and full-preview.png to <out-folder>. Run it inside a
 // display, e.g. scripts/xdisplay.sh -- build/tests/editor/save_preview /tmp.
-#include "common/PanelState.h"
+#include "common/BusyFlag.h"
 #include "editor/EditorFileCommands.h"
 #include "editor/TMainWin.h"
 #include "editor/TSaveImageDialog.h"
@@ -63,8 +63,8 @@ int main(int argc, char **argv)
     TProgramSettings settings;
     settings.Maximized = false;
     settings.lastSaveAsPath = QDir::tempPath();
-    PanelState panel;
-    TMainWin editor(settings, panel);
+    BusyFlag busy;
+    TMainWin editor(settings);
     Picture picture = samplePicture();
     if (args.size() > 2) {
         if (Result<LoadedPicture> loaded = Codecs::readFile(args[2]); loaded.ok())
@@ -72,7 +72,7 @@ int main(int argc, char **argv)
     }
     editor.loadPicture(picture);
     editor.show();
-    EditorFileCommands &files = wireEditorFiles(editor, settings, panel);
+    EditorFileCommands &files = wireEditorFiles(editor, settings, busy);
 
     files.runSaveDialog = [&](TSaveImageDialog &dialog) {
         dialog.runOptions = [&](TSaveOptionsDialog &options) {

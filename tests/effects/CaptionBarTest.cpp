@@ -1,4 +1,3 @@
-#include "common/PanelState.h"
 #include "effects/CaptionBar.h"
 #include "effects/CaptionInfo.h"
 #include "effects/CaptionSteps.h"
@@ -197,22 +196,21 @@ TEST(CaptionFont, DescriptionListsTheStyles)
     EXPECT_EQ(pointsToPixels(12, 144), 24);
 }
 
-TEST(ApplyCaptionBar, FollowsThePendingCaption)
+TEST(ApplyCaptionBar, FollowsTheCaption)
 {
     const QDateTime now(QDate(2024, 5, 6), QTime(7, 8, 9));
     struct Case {
         const char *name;
         bool useCaption, forced, dateTime;
-        QString pending;
+        std::optional<QString> caption;
         bool expectBar;
-        QString pendingAfter;
     };
     const Case cases[] = {
-        {"cancelled: no bar, even with the date on", true, false, true, QString(), false, QString()},
-        {"empty text confirmed: the date line alone", true, false, true, QStringLiteral("~"), true, QString()},
-        {"empty text and no information: no bar", true, false, false, QStringLiteral("~"), false, QString()},
-        {"captions off", false, false, true, QStringLiteral("text"), false, QStringLiteral("text")},
-        {"captions off but forced", false, true, false, QStringLiteral("text"), true, QStringLiteral("text")},
+        {"cancelled: no bar, even with the date on", true, false, true, std::nullopt, false},
+        {"empty text confirmed: the date line alone", true, false, true, QString(), true},
+        {"empty text and no information: no bar", true, false, false, QString(), false},
+        {"captions off", false, false, true, QStringLiteral("text"), false},
+        {"captions off but forced", false, true, false, QStringLiteral("text"), true},
     };
     for (const Case &c : cases) {
         TProgramSettings settings;
@@ -220,12 +218,9 @@ TEST(ApplyCaptionBar, FollowsThePendingCaption)
         settings.CaptionDateTime = c.dateTime;
         settings.CaptionComputerName = false;
         settings.CaptionUsername = false;
-        PanelState panel;
-        panel.pendingCaption = c.pending;
         Picture picture(120, 40, true, qRgba(1, 2, 3, 4));
-        ApplyCaptionBar(picture, c.forced, settings, panel, now, Dpi);
+        ApplyCaptionBar(picture, c.forced, settings, c.caption, now, Dpi);
         EXPECT_EQ(picture.height() > 40, c.expectBar) << c.name;
-        EXPECT_EQ(panel.pendingCaption, c.pendingAfter) << c.name;
         if (c.expectBar) {
             EXPECT_EQ(picture.width(), 200) << c.name;
             EXPECT_FALSE(picture.hasAlpha()) << c.name;
@@ -235,9 +230,7 @@ TEST(ApplyCaptionBar, FollowsThePendingCaption)
     // The date-only bar of an empty confirmed caption: 12 + the line's height.
     TProgramSettings settings;
     settings.UseCaption = true;
-    PanelState panel;
-    panel.pendingCaption = QStringLiteral("~");
     Picture picture(100, 50);
-    ApplyCaptionBar(picture, false, settings, panel, now, Dpi);
+    ApplyCaptionBar(picture, false, settings, QString(), now, Dpi);
     EXPECT_EQ(picture.size(), QSize(200, 50 + 12 + infoHeight()));
 }

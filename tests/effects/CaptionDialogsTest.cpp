@@ -1,5 +1,4 @@
 #include "common/NumberEdit.h"
-#include "common/PanelState.h"
 #include "effects/CaptionSteps.h"
 #include "effects/ColorSwatch.h"
 #include "effects/TCommentSettings.h"
@@ -79,62 +78,54 @@ TEST(AskCaptionText, KeepsTheAnswer)
         const char *name;
         QString typed;
         bool add;
-        QString expected;
+        std::optional<QString> expected;
     };
     const Case cases[] = {
         {"text added", QStringLiteral("first\nsecond"), true, QStringLiteral("first\r\nsecond")},
-        {"empty text added", QString(), true, QStringLiteral("~")},
-        {"cancelled", QStringLiteral("thrown away"), false, QString()},
+        {"empty text added", QString(), true, QString()},
+        {"cancelled", QStringLiteral("thrown away"), false, std::nullopt},
     };
     for (const Case &c : cases) {
         TProgramSettings settings;
         settings.UseCaption = true;
-        PanelState panel;
-        panel.pendingCaption = QStringLiteral("left over");
         whenShown<TMyMultilineInput>([&c](TMyMultilineInput *dialog) {
             dialog->memo()->setPlainText(c.typed);
             QTest::mouseClick(c.add ? dialog->addButton() : dialog->cancelButton(), Qt::LeftButton);
         });
-        AskCaptionText(panel, settings, false, false, nullptr);
-        EXPECT_EQ(panel.pendingCaption, c.expected) << c.name;
+        EXPECT_EQ(AskCaptionText(settings, false, false, nullptr), c.expected) << c.name;
     }
 
     // Escape closes without a caption.
     TProgramSettings settings;
-    PanelState panel;
     whenShown<TMyMultilineInput>([](TMyMultilineInput *dialog) {
         dialog->memo()->setPlainText(QStringLiteral("x"));
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
-    AskCaptionText(panel, settings, true, true, nullptr);
-    EXPECT_EQ(panel.pendingCaption, QString());
+    EXPECT_FALSE(AskCaptionText(settings, true, true, nullptr).has_value());
 
-    // Captions off and not forced: nobody is asked, and the old answer is gone.
-    panel.pendingCaption = QStringLiteral("old");
+    // Captions off and not forced: nobody is asked, and there is no answer.
     settings.UseCaption = false;
-    AskCaptionText(panel, settings, false, false, nullptr);
-    EXPECT_EQ(panel.pendingCaption, QString());
+    EXPECT_FALSE(AskCaptionText(settings, false, false, nullptr).has_value());
 }
 
 TEST(AskCaptionText, ForcesTheDialogToTheFrontWhenAskedTo)
 {
     TProgramSettings settings;
     settings.UseCaption = true;
-    PanelState panel;
     QWidget *broughtForward = nullptr;
     whenShown<TMyMultilineInput>([](TMyMultilineInput *dialog) {
         QTimer::singleShot(50, dialog, [dialog] { QTest::mouseClick(dialog->addButton(), Qt::LeftButton); });
     });
-    AskCaptionText(panel, settings, true, false, nullptr, [&](QWidget *dialog) { broughtForward = dialog; });
+    const std::optional<QString> caption =
+        AskCaptionText(settings, true, false, nullptr, [&](QWidget *dialog) { broughtForward = dialog; });
     EXPECT_NE(broughtForward, nullptr);
-    EXPECT_EQ(panel.pendingCaption, QStringLiteral("~"));
+    EXPECT_EQ(caption, QString());
 }
 
 TEST(TMyMultilineInput, OptionsOpenTheCaptionSettingsWithoutTheirCheckBox)
 {
     TProgramSettings settings;
     settings.UseCaption = true;
-    PanelState panel;
     bool sawSettings = false;
     whenShown<TMyMultilineInput>([&](TMyMultilineInput *input) {
         whenShown<TCommentSettings>([&, input](TCommentSettings *options) {
@@ -145,7 +136,7 @@ TEST(TMyMultilineInput, OptionsOpenTheCaptionSettingsWithoutTheirCheckBox)
         });
         QTest::mouseClick(input->optionsButton(), Qt::LeftButton);
     });
-    AskCaptionText(panel, settings, false, false, nullptr);
+    (void)AskCaptionText(settings, false, false, nullptr);
     EXPECT_TRUE(sawSettings);
     EXPECT_FALSE(settings.CaptionDateTime);
     EXPECT_TRUE(settings.UseCaption);

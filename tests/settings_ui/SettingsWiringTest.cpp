@@ -84,13 +84,13 @@ TEST_F(SettingsWiringTest, PanelMenuTrayAndF12OpenItAsThePanelsTask)
         bool busy = false;
         onNextModal<TSettingsWin>([&](TSettingsWin *dialog) {
             opened = true;
-            busy = panel->State().busy;
+            busy = panel->Busy().isBusy();
             dialog->reject();
         });
         item->trigger();
         EXPECT_TRUE(opened) << item->objectName().toStdString();
         EXPECT_TRUE(busy) << item->objectName().toStdString();
-        EXPECT_FALSE(panel->State().busy);
+        EXPECT_FALSE(panel->Busy().isBusy());
     }
 
     // F12 on the panel.

@@ -4,7 +4,6 @@
 #include "capture/DesktopGeometry.h"
 #include "capture/ScreenGrab.h"
 #include "capture/WindowOutline.h"
-#include "common/PanelState.h"
 
 #include "support/TestSupport.h"
 
@@ -32,12 +31,11 @@ TEST_F(X11ScreenTest, GrabEqualsWhatImageMagickReads)
     waitForWindows(*backend, {a, b, round});
 
     DesktopServices desktop = services();
-    PanelState panel;
     for (bool sharedMemory : {true, false}) {
         backend->setSharedMemoryAllowed(sharedMemory);
         EXPECT_EQ(backend->usesSharedMemory(), sharedMemory);
         Picture grabbed;
-        GrabDesktop(desktop, grabbed, false, panel);
+        GrabDesktop(desktop, grabbed, false);
         const Picture imported = importRoot();
         ASSERT_FALSE(imported.isEmpty()) << "ImageMagick's import failed";
         EXPECT_TRUE(TestSupport::picturesMatch(imported, grabbed)) << (sharedMemory ? "MIT-SHM" : "GetImage");
@@ -173,9 +171,8 @@ TEST_F(X11TwoMonitorTest, DesktopAndMonitorGrabsFollowTheMonitors)
     const WindowId window = client.window(QRect(1000, 900, 600, 180), Blue, true);
     waitForWindows(*backend, {window});
 
-    PanelState panel;
     Picture picture;
-    GrabDesktop(desktop, picture, false, panel);
+    GrabDesktop(desktop, picture, false);
     ASSERT_EQ(picture.size(), QSize(3200, 1080));
     const Picture imported = importRoot();
     Picture expected = imported;
@@ -190,10 +187,10 @@ TEST_F(X11TwoMonitorTest, DesktopAndMonitorGrabsFollowTheMonitors)
 
     ASSERT_TRUE(desktop.input.warpPointer(QPoint(300, 10)));
     Picture monitor;
-    GrabMonitorAtCursor(desktop, monitor, false, panel);
+    GrabMonitorAtCursor(desktop, monitor, false);
     EXPECT_TRUE(TestSupport::picturesMatch(imported.copy(QRect(0, 0, 1280, 1024)), monitor));
     ASSERT_TRUE(desktop.input.warpPointer(QPoint(2000, 1050)));
-    GrabMonitorAtCursor(desktop, monitor, false, panel);
+    GrabMonitorAtCursor(desktop, monitor, false);
     EXPECT_TRUE(TestSupport::picturesMatch(imported.copy(QRect(1280, 0, 1920, 1080)), monitor));
 }
 
@@ -211,11 +208,11 @@ TEST_F(X11ScreenTest, CursorIsDrawnAtThePointerMinusItsHotSpot)
         return cursor && cursor->hotSpot == QPoint(5, 3) && cursor->position == QPoint(500, 500);
     }));
 
-    PanelState panel;
+    QPoint cursorDrawPos;
     Picture plain, withCursor;
-    GrabDesktop(desktop, plain, false, panel);
-    GrabDesktop(desktop, withCursor, true, panel);
-    EXPECT_EQ(panel.cursorDrawPos, QPoint(495, 497));
+    GrabDesktop(desktop, plain, false);
+    GrabDesktop(desktop, withCursor, true, &cursorDrawPos);
+    EXPECT_EQ(cursorDrawPos, QPoint(495, 497));
     const QRgb red = qRgb(255, 0, 0);
     // The 16 × 16 red square covers exactly (495, 497) .. (510, 512).
     for (int y = 490; y < 520; ++y) {
@@ -238,9 +235,8 @@ TEST_F(X11ScreenTest, ShapedWindowIsCutOutAlongItsShape)
     const WindowSnapshot snapshot = waitForWindows(*backend, {backdrop, round});
 
     DesktopServices desktop = services();
-    PanelState panel;
     Picture frozen;
-    GrabDesktop(desktop, frozen, false, panel);
+    GrabDesktop(desktop, frozen, false);
     const QRect desktopRect = virtualDesktopRect(desktop.screen.monitors());
     const TMyWinObject outline = BuildWindowOutline(snapshot, round, true, desktopRect);
     ASSERT_FALSE(outline.Bounds.isEmpty());
@@ -252,7 +248,8 @@ TEST_F(X11ScreenTest, ShapedWindowIsCutOutAlongItsShape)
         requested.size());
 
     for (const CutOutSettings settings : {CutOutSettings {}, CutOutSettings {true, false, true}}) {
-        const Picture result = CutOutByOutline(frozen, outline.Outline, outline.Bounds, settings, panel);
+        const CapturedPicture captured = CutOutByOutline(frozen, outline.Outline, outline.Bounds, settings);
+        const Picture &result = captured.picture;
         const QRgb outside = cutOutFillColor(settings) | 0xff000000u;
         // Inside the client's rectangle: yellow inside the ellipse, the fill colour outside it
         // (the blue backdrop never shows through).
@@ -274,8 +271,8 @@ TEST_F(X11ScreenTest, ShapedWindowIsCutOutAlongItsShape)
         }
         EXPECT_GT(insideCount, 80000);
         EXPECT_GT(outsideCount, 20000);
-        EXPECT_TRUE(panel.lastOutlineValid);
-        EXPECT_EQ(panel.effectsKeyColor, cutOutFillColor(settings));
+        EXPECT_TRUE(captured.shape.outlineValid);
+        EXPECT_EQ(captured.shape.keyColor, cutOutFillColor(settings));
     }
 }
 

@@ -4,7 +4,6 @@
 #include "capture/CaptureOverlay.h"
 #include "capture/ForegroundControl.h"
 #include "capture/ScreenGrab.h"
-#include "common/PanelState.h"
 
 #include "support/TestSupport.h"
 
@@ -233,10 +232,9 @@ TEST_F(X11WindowTest, OverlayLooksLikeTheScreenAndArmsWithoutSeeingItsOwnClick)
     ASSERT_TRUE(ForceForeground(services().windows, other));
 
     DesktopServices desktop = services();
-    PanelState panel;
     ASSERT_TRUE(desktop.input.warpPointer(QPoint(640, 480)));
-    RecordingOverlay overlay(desktop, panel);
-    GrabDesktop(desktop, overlay.frozenDesktop(), false, panel);
+    RecordingOverlay overlay(desktop);
+    GrabDesktop(desktop, overlay.frozenDesktop(), false);
     const Picture frozen = overlay.frozenDesktop();
     overlay.show();
     ASSERT_TRUE(waitUntil([&] { return overlay.armed(); }));
@@ -253,7 +251,7 @@ TEST_F(X11WindowTest, OverlayLooksLikeTheScreenAndArmsWithoutSeeingItsOwnClick)
     // On screen the overlay shows exactly the frozen picture.
     QTest::qWait(200);
     Picture shown;
-    GrabDesktop(desktop, shown, false, panel);
+    GrabDesktop(desktop, shown, false);
     EXPECT_TRUE(TestSupport::picturesMatch(frozen, shown));
 
     // A click made after arming reaches the mode, in desktop coordinates.

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/CaptureModes.h"
+#include "platform/desktop/DesktopServices.h"
+
+#include <QRect>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class TProgramSettings;
+
+// The interactive capture modes the program offers: one row per command slot, each creating its
+// overlay as the common CaptureOverlay, which hands on its capture itself. Adding a mode is one
+// row. `panelMonitor` tells the monitor (screen coordinates) of the capture panel, where the
+// magnifier boxes sit.
+std::vector<std::pair<int, CaptureModeHooks>> captureModeTable(
+    DesktopServices &desktop, TProgramSettings &settings, std::function<QRect()> panelMonitor);
