@@ -58,6 +58,8 @@ public:
     // others once their mode is wired.
     bool commandAvailable(int slot) const;
     void wireMode(int slot, CaptureModeHooks hooks);
+    // The panel the controller works with, once it exists.
+    void setHost(CaptureHost host) { m_host = std::move(host); }
 
     // --- Hotkeys ----------------------------------------------------------------------------
     // A registered hotkey of `slot` was pressed: the command runs from a 30 ms timer, outside

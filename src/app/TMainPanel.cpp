@@ -3,13 +3,10 @@
 #include "app/AppInfo.h"
 #include "app/CustomCursors.h"
 #include "app/HotkeyRegistrations.h"
-#include "app/Log.h"
 #include "app/PanelIcons.h"
 #include "app/PanelSkins.h"
 #include "app/SingleInstance.h"
 #include "app/TXPHintWindow.h"
-#include "app/CaptureModeTable.h"
-#include "capture/MagnifierBoxes.h"
 #include "editor/CurrentEditor.h"
 #include "editor/TMainWin.h"
 #include "platform/desktop/HotkeyService.h"
@@ -82,8 +79,10 @@ QSize virtualDesktopSize()
 
 } // namespace
 
-TMainPanel::TMainPanel(const PanelStartup &startup, const PanelServices &services, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_services(services)
+TMainPanel::TMainPanel(const PanelStartup &startup, const PanelServices &services, PanelParts parts, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_services(services),
+      m_folders(parts.folders), m_settings(parts.settings), m_busy(parts.busy), m_controller(parts.controller),
+      m_editors(parts.editors), m_hotkeys(parts.hotkeys), m_saveSettings(std::move(parts.saveSettings))
 {
     FormCreate(startup);
 }
@@ -230,7 +229,7 @@ void TMainPanel::createControls()
         button->setIconSize(QSize(16, 16));
         button->setToolTip(commandCaption(slot));
         button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QToolButton::clicked, this, [this, slot] { m_controller->runCommand(slot); });
+        connect(button, &QToolButton::clicked, this, [this, slot] { m_controller.runCommand(slot); });
         m_commandButtons[std::size_t(slot)] = button;
     }
     m_firstSeparator = new QFrame(this);
@@ -306,7 +305,6 @@ void TMainPanel::createTray()
 void TMainPanel::FormCreate(const PanelStartup &startup)
 {
     m_created = false;
-    m_busy.setBusy(false);
     m_dragging = false;
 
     setWindowTitle(AppInfo::displayName());
@@ -327,32 +325,8 @@ void TMainPanel::FormCreate(const PanelStartup &startup)
         return true;
     };
 
-    m_folders = ResolveFolders(startup.programFolder, startup.appDataFolder);
-    m_settings = LoadSettings(m_folders.settingsFolder, m_folders.programFolder);
-
     m_hints = std::make_unique<HintManager>();
-    m_editors = std::make_unique<EditorFactory>(m_settings, m_busy, [this] { return panelMonitor(); });
-    m_editors->settingsFolder = m_folders.settingsFolder;
-    m_editors->panelCommands = [this](TMainWin &editor) { wireEditorCommands(editor); };
-    m_editors->loadCustomCursors = [this] { LoadCustomCursors(); };
-    m_editors->openSettingsForOutputFolder = [this] { SettingsMenuClick(true); };
-    CaptureHost host;
-    host.panel = this;
-    host.showPanel = [this] { ShowPanel(); };
-    host.loadCustomCursors = [this] { LoadCustomCursors(); };
-    host.scheduleWorkingSetTrim = [this] { ScheduleWorkingSetTrim(); };
-    host.applySkin = [this] { ApplySkin(); };
-    host.switchToEditorDestination = [this] { ToEditorMenuClick(); };
-    m_controller =
-        std::make_unique<CaptureController>(m_services.desktop, m_services.sound, m_settings, m_busy, *m_editors, host);
-    m_editors->outputFolderOpened = [this] { m_controller->noteOutputFolderOpened(); };
-    // Wired before the panel's controls exist; their states are set once they do.
-    const auto capturePanelMonitor = [this] { return ::panelMonitor(m_services.desktop.screen.monitors(), this); };
-    for (auto &[slot, mode] : captureModeTable(m_services.desktop, m_settings, capturePanelMonitor))
-        m_controller->wireMode(slot, std::move(mode));
-    connect(m_controller.get(), &CaptureController::commandsChanged, this, &TMainPanel::UpdateCommandStates);
-    m_hotkeys = std::make_unique<HotkeyRegistrations>(m_services.hotkeys);
-    connect(&m_services.hotkeys, &HotkeyService::pressed, this, &TMainPanel::hotkeyPressed);
+    connect(&m_controller, &CaptureController::commandsChanged, this, &TMainPanel::UpdateCommandStates);
 
     createControls();
     connectMenus();
@@ -372,9 +346,9 @@ void TMainPanel::FormCreate(const PanelStartup &startup)
     // inside the constructor would keep the panel off screen and the program deaf to a request
     // to end until the user answered it.
     RegisterHotkeys(false);
-    if (!m_hotkeys->report().isEmpty()) {
+    if (!m_hotkeys.report().isEmpty()) {
         QTimer::singleShot(0, this, [this] {
-            informationMessage(this, HotkeyRegistrations::conflictMessage(m_hotkeys->report()));
+            informationMessage(this, HotkeyRegistrations::conflictMessage(m_hotkeys.report()));
         });
     }
 
@@ -426,7 +400,6 @@ void TMainPanel::FormDestroy()
     if (SaveDueAtDestroy(sinceEndSession))
         SaveSettings();
     ReleaseHotkeys();
-    m_controller.reset();
     if (m_tray)
         m_tray->hide();
 }
@@ -442,8 +415,8 @@ void TMainPanel::SaveSettings()
         m_settings.LastMainY = pos().y();
     }
     // Nobody is told: the settings in memory stay in force and the next save tries again.
-    if (const Status saved = ::SaveSettings(m_settings, m_folders.settingsFolder); !saved.ok())
-        qCWarning(lcApp, "%ls", qUtf16Printable(saved.error().message));
+    if (m_saveSettings)
+        m_saveSettings();
 }
 
 void TMainPanel::EndSessionSave()
@@ -456,12 +429,12 @@ void TMainPanel::EndSessionSave()
 
 void TMainPanel::RegisterHotkeys(bool reportConflicts)
 {
-    m_hotkeys->RegisterHotkeys(m_settings, reportConflicts,
+    m_hotkeys.RegisterHotkeys(m_settings, reportConflicts,
                                [this](const QString &message) { informationMessage(this, message); });
     for (int slot = 1; slot <= 8; ++slot) {
-        m_commandButtons[std::size_t(slot)]->setToolTip(m_hotkeys->buttonHint(slot, commandCaption(slot)));
+        m_commandButtons[std::size_t(slot)]->setToolTip(m_hotkeys.buttonHint(slot, commandCaption(slot)));
         QAction *trayItem = m_menus.trayItem(slot);
-        trayItem->setShortcut(m_hotkeys->trayShortCut(slot));
+        trayItem->setShortcut(m_hotkeys.trayShortCut(slot));
         // The menu only shows the key; the hotkey itself does the work.
         trayItem->setShortcutContext(Qt::WidgetShortcut);
     }
@@ -469,15 +442,7 @@ void TMainPanel::RegisterHotkeys(bool reportConflicts)
 
 void TMainPanel::ReleaseHotkeys()
 {
-    if (m_hotkeys)
-        m_hotkeys->ReleaseHotkeys();
-}
-
-void TMainPanel::hotkeyPressed(int modifiers, int virtualKey)
-{
-    const int slot = MatchHotkeySlot(m_settings, modifiers, virtualKey);
-    if (slot > 0)
-        m_controller->hotkeyPressed(slot);
+    m_hotkeys.ReleaseHotkeys();
 }
 
 // --- Memory --------------------------------------------------------------------------------------

@@ -38,11 +38,24 @@ struct PanelStartup {
     bool silentSwitch = false;
 };
 
-// The platform services the panel works with, built by the entry.
+// The platform services the program works with, built by the entry.
 struct PanelServices {
     DesktopServices desktop;
     HotkeyService &hotkeys;
     SoundService &sound;
+};
+
+// What the application hands to the panel: the settings it shows and changes, the parts whose
+// commands its buttons and menus trigger, and how the settings reach their file.
+struct PanelParts {
+    const AppFolders &folders;
+    TProgramSettings &settings;
+    BusyFlag &busy;
+    CaptureController &controller;
+    EditorFactory &editors;
+    HotkeyRegistrations &hotkeys;
+    // Writes the settings to their file.
+    std::function<void()> saveSettings;
 };
 
 // Where the toolbar row's controls sit, in panel coordinates.
@@ -58,10 +71,9 @@ struct ToolbarGeometry {
 };
 
 // The capture panel: the program's main window, a small borderless always-on-top tool window
-// without a taskbar entry, plus the tray icon. It owns the settings for the whole run, the
-// capture controller, the hotkey registrations and the menus, decides at creation whether it
-// shows or starts hidden, and saves the settings at the end of the session and when it is
-// destroyed.
+// without a taskbar entry, plus the tray icon and the menus. The application (QuorbelApp) builds
+// it with the settings and the parts it drives; it decides at creation whether it shows or starts
+// hidden, and saves the settings at the end of the session and when it is destroyed.
 class TMainPanel : public QWidget {
     Q_OBJECT
 public:
@@ -70,15 +82,16 @@ public:
     static constexpr int PanelHeight = ToolbarRowHeight + TitleStripHeight + 4;
     static constexpr int WorkingSetTrimDelayMs = 2000;
 
-    TMainPanel(const PanelStartup &startup, const PanelServices &services, QWidget *parent = nullptr);
+    TMainPanel(const PanelStartup &startup, const PanelServices &services, PanelParts parts,
+               QWidget *parent = nullptr);
     ~TMainPanel() override;
 
     TProgramSettings &Settings() { return m_settings; }
     BusyFlag &Busy() { return m_busy; }
     const AppFolders &Folders() const { return m_folders; }
-    CaptureController &Controller() { return *m_controller; }
-    EditorFactory &Editors() { return *m_editors; }
-    HotkeyRegistrations &Hotkeys() { return *m_hotkeys; }
+    CaptureController &Controller() { return m_controller; }
+    EditorFactory &Editors() { return m_editors; }
+    HotkeyRegistrations &Hotkeys() { return m_hotkeys; }
     PanelMenus &Menus() { return m_menus; }
     QSystemTrayIcon *TrayIcon() const { return m_tray; }
     HintManager &Hints() { return *m_hints; }
@@ -159,8 +172,9 @@ public:
 
     // --- Settings ---------------------------------------------------------------------------
     // Writes the settings after taking the panel's position and the desktop size into them.
-    // Errors are swallowed.
     void SaveSettings();
+    // The commands the panel answers in an editor (settings, help, about).
+    void wireEditorCommands(TMainWin &editor);
     // The session is ending (the session manager asks to save, or a terminating signal arrived).
     void EndSessionSave();
 
@@ -205,22 +219,21 @@ private:
     void createControls();
     void createTray();
     void connectMenus();
-    void wireEditorCommands(TMainWin &editor);
     void setDestination(int destination);
     void syncOptionItems();
-    void hotkeyPressed(int modifiers, int virtualKey);
 
     PanelServices m_services;
-    AppFolders m_folders;
-    TProgramSettings m_settings;
-    BusyFlag m_busy;
+    const AppFolders &m_folders;
+    TProgramSettings &m_settings;
+    BusyFlag &m_busy;
+    CaptureController &m_controller;
+    EditorFactory &m_editors;
+    HotkeyRegistrations &m_hotkeys;
+    std::function<void()> m_saveSettings;
     bool m_created = false;
     bool m_destroyed = false;
     QElapsedTimer m_lastEndSessionSave;
 
-    std::unique_ptr<EditorFactory> m_editors;
-    std::unique_ptr<CaptureController> m_controller;
-    std::unique_ptr<HotkeyRegistrations> m_hotkeys;
     std::unique_ptr<HintManager> m_hints;
 
     QTimer m_startUpTimer;

@@ -168,7 +168,7 @@ void TMainPanel::connectMenus()
             return;
         if (fromTray) {
             QCoreApplication::processEvents();
-            m_controller->sleep(150);
+            m_controller.sleep(150);
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
         }
@@ -176,10 +176,10 @@ void TMainPanel::connectMenus()
     };
     connect(m.OpenFileMenu, &QAction::triggered, this, [openFile] { openFile(false); });
     connect(m.OpenFile1, &QAction::triggered, this, [openFile] { openFile(true); });
-    connect(m.MagnifierMenu, &QAction::triggered, this, [this] { m_controller->runCommand(7); });
-    connect(m.PickColorMenu, &QAction::triggered, this, [this] { m_controller->runCommand(8); });
+    connect(m.MagnifierMenu, &QAction::triggered, this, [this] { m_controller.runCommand(7); });
+    connect(m.PickColorMenu, &QAction::triggered, this, [this] { m_controller.runCommand(8); });
     for (int slot = 1; slot <= 8; ++slot)
-        connect(m.trayItem(slot), &QAction::triggered, this, [this, slot] { m_controller->runCommandFromTray(slot); });
+        connect(m.trayItem(slot), &QAction::triggered, this, [this, slot] { m_controller.runCommandFromTray(slot); });
     for (QAction *skin : m.skinItems)
         connect(skin, &QAction::triggered, this, [this, skin] { SkinMenuClick(skin->data().toInt()); });
     connect(m.AboutMenu, &QAction::triggered, this, &TMainPanel::AboutMenuClick);
@@ -193,12 +193,12 @@ void TMainPanel::UpdateCommandStates()
 {
     const bool idle = !m_busy.isBusy();
     for (int slot = 1; slot <= 8; ++slot) {
-        const bool available = m_controller->commandAvailable(slot);
+        const bool available = m_controller.commandAvailable(slot);
         m_commandButtons[std::size_t(slot)]->setEnabled(available);
         m_menus.trayItem(slot)->setEnabled(available && idle);
     }
-    m_menus.MagnifierMenu->setEnabled(m_controller->commandAvailable(7));
-    m_menus.PickColorMenu->setEnabled(m_controller->commandAvailable(8));
+    m_menus.MagnifierMenu->setEnabled(m_controller.commandAvailable(7));
+    m_menus.PickColorMenu->setEnabled(m_controller.commandAvailable(8));
     m_menus.SettingsMenu->setEnabled(bool(m_settingsDialog));
     m_menus.Settings1->setEnabled(bool(m_settingsDialog));
     m_menus.MenuHelp->setEnabled(bool(m_help));

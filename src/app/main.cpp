@@ -1,3 +1,4 @@
+#include "app/QuorbelApp.h"
 #include "app/QuorbelApplication.h"
 #include "app/SettingsWindowWiring.h"
 #include "app/SingleInstance.h"
@@ -29,9 +30,10 @@ int main(int argc, char *argv[])
     std::unique_ptr<KeyboardGrab> keyboardGrab = openKeyboardGrab();
     std::unique_ptr<SoundService> sound = openSoundService();
 
-    TMainPanel panel({ProgramFolder(), GetAppDataFolder(),
-                      QuorbelApplication::silentSwitchGiven(QCoreApplication::arguments())},
-                     {desktop->services(), *hotkeys, *sound});
+    QuorbelApp program({ProgramFolder(), GetAppDataFolder(),
+                        QuorbelApplication::silentSwitchGiven(QCoreApplication::arguments())},
+                       {desktop->services(), *hotkeys, *sound});
+    TMainPanel &panel = program.panel();
     WireSettingsWindow(panel, keyboardGrab.get());
     // Attachments handed to the mail program by an earlier run, once it has surely read them.
     EmailAttachment::removeOldAttachments(EmailAttachment::emailFolder(panel.Folders().settingsFolder),

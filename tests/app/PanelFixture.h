@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/QuorbelApp.h"
 #include "app/TMainPanel.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakeHotkeyService.h"

@@ -1,5 +1,6 @@
 // Draws the capture panel in each skin, its menus and the tray menu into PNG files, for looking
 // at them: panel_preview <output folder>. Runs on any Qt platform (offscreen works).
+#include "app/QuorbelApp.h"
 #include "app/TMainPanel.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakeHotkeyService.h"
@@ -36,8 +37,9 @@ int main(int argc, char **argv)
     FakeDesktop desktop;
     FakeHotkeyService hotkeys;
     FakeSoundService sound(false);
-    TMainPanel panel({root.path() + QStringLiteral("/program"), root.path() + QStringLiteral("/config"), false},
-                     {desktop.services(), hotkeys, sound});
+    QuorbelApp program({root.path() + QStringLiteral("/program"), root.path() + QStringLiteral("/config"), false},
+                       {desktop.services(), hotkeys, sound});
+    TMainPanel &panel = program.panel();
     panel.Settings().IncludeMagnifier = true;
     panel.Settings().IncludePicker = true;
     panel.LayoutPanelButtons();

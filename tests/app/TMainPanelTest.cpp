@@ -122,7 +122,8 @@ TEST_F(PanelTest, MinimizeAtStartUpStartsHidden)
     TProgramSettings settings;
     settings.MinimizeAtStartUp = true;
     store(settings);
-    TMainPanel panel(startup(), services());
+    QuorbelApp app(startup(), services());
+    TMainPanel &panel = app.panel();
     QTest::qWait(100);
     EXPECT_FALSE(panel.isVisible());
 }
@@ -133,14 +134,16 @@ TEST_F(PanelTest, TitleButtonsMoveRightWithTheOptionalButtons)
     settings.IncludeMagnifier = true;
     store(settings);
     {
-        TMainPanel panel(startup(true), services());
+        QuorbelApp app(startup(true), services());
+        TMainPanel &panel = app.panel();
         EXPECT_EQ(panel.minimizeButton()->geometry(), QRect(195, 2, 18, 18));
         EXPECT_EQ(panel.closeButton()->geometry(), QRect(213, 2, 18, 18));
         EXPECT_EQ(panel.width(), 236);
     }
     settings.IncludePicker = true;
     store(settings);
-    TMainPanel panel(startup(true), services());
+    QuorbelApp app(startup(true), services());
+    TMainPanel &panel = app.panel();
     EXPECT_EQ(panel.minimizeButton()->x(), 218);
     EXPECT_EQ(panel.closeButton()->x(), 236);
     EXPECT_EQ(panel.width(), 259);
@@ -148,7 +151,8 @@ TEST_F(PanelTest, TitleButtonsMoveRightWithTheOptionalButtons)
 
 TEST_F(PanelTest, WakeUpBringsAHiddenPanelBack)
 {
-    TMainPanel panel(startup(true), services());
+    QuorbelApp app(startup(true), services());
+    TMainPanel &panel = app.panel();
     QTest::qWait(100);
     ASSERT_FALSE(panel.isVisible());
 
@@ -165,7 +169,8 @@ TEST_F(PanelTest, WakeUpBringsAHiddenPanelBack)
 
 TEST_F(PanelTest, WakeUpWhileBusyLeavesThePanelHidden)
 {
-    TMainPanel panel(startup(true), services());
+    QuorbelApp app(startup(true), services());
+    TMainPanel &panel = app.panel();
     QTest::qWait(100);
     panel.Busy().setBusy(true);
     panel.WakeUp(wakeUpMessage());
@@ -180,7 +185,8 @@ TEST_F(PanelTest, LoadsTheSettingsAndSavesThemWithItsPlaceAtDestroy)
     store(settings);
     QPoint place;
     {
-        TMainPanel panel(startup(true), services());
+        QuorbelApp app(startup(true), services());
+        TMainPanel &panel = app.panel();
         EXPECT_EQ(panel.Settings().JPEGQuality, 42);
         EXPECT_EQ(panel.Settings().SkinNO, 2);
         EXPECT_EQ(panel.Folders().settingsFolder, settingsFolder());
@@ -198,7 +204,8 @@ TEST_F(PanelTest, LoadsTheSettingsAndSavesThemWithItsPlaceAtDestroy)
 TEST_F(PanelTest, SessionSaveIsNotRepeatedAtDestroyWithinThirtySeconds)
 {
     {
-        TMainPanel panel(startup(true), services());
+        QuorbelApp app(startup(true), services());
+        TMainPanel &panel = app.panel();
         panel.Settings().JPEGQuality = 55;
         panel.EndSessionSave();
         panel.Settings().JPEGQuality = 77;
@@ -212,7 +219,8 @@ TEST_F(PanelTest, PortableMarkerKeepsTheSettingsBesideTheProgram)
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
     {
-        TMainPanel panel(startup(true), services());
+        QuorbelApp app(startup(true), services());
+        TMainPanel &panel = app.panel();
         EXPECT_EQ(panel.Folders().settingsFolder, m_root.path() + QStringLiteral("/program/"));
     }
     EXPECT_TRUE(QFileInfo::exists(m_root.path() + QStringLiteral("/program/qbc.db")));
@@ -313,7 +321,8 @@ TEST(PanelCursors, EveryNumberHasItsCursorExceptTheMissingSpot)
 
 TEST_F(PanelTest, ControlsOfTheToolbarRowAndTheirStates)
 {
-    TMainPanel panel(startup(), services());
+    QuorbelApp app(startup(), services());
+    TMainPanel &panel = app.panel();
     EXPECT_EQ(panel.commandButton(5)->geometry(), QRect(94, 26, 23, 22));
     EXPECT_FALSE(panel.commandButton(7)->isVisible());
     EXPECT_FALSE(panel.commandButton(8)->isVisible());
@@ -341,7 +350,8 @@ TEST_F(PanelTest, MagnifierButtonReplacesItsSettingsMenuItem)
     TProgramSettings settings;
     settings.IncludeMagnifier = true;
     store(settings);
-    TMainPanel panel(startup(), services());
+    QuorbelApp app(startup(), services());
+    TMainPanel &panel = app.panel();
     EXPECT_EQ(panel.width(), 236);
     EXPECT_TRUE(panel.commandButton(7)->isVisible());
     EXPECT_EQ(panel.commandButton(7)->geometry(), QRect(140, 26, 23, 22));
@@ -356,7 +366,8 @@ TEST_F(PanelTest, CloseButtonOnlyMinimisesWithTheBalloonShownOnce)
     store(settings);
     int balloons = 0;
     {
-        TMainPanel panel(startup(), services());
+        QuorbelApp app(startup(), services());
+        TMainPanel &panel = app.panel();
         panel.showBalloon = [&](const QString &title, const QString &text, int ms) {
             ++balloons;
             EXPECT_EQ(title, QStringLiteral("Quorbel Capture 已最小化。"));
@@ -389,7 +400,8 @@ TEST_F(PanelTest, CloseButtonOnlyMinimisesWithTheBalloonShownOnce)
 
 TEST_F(PanelTest, MinimiseTipWaitsForATrayThatCanShowIt)
 {
-    TMainPanel panel(startup(), services());
+    QuorbelApp app(startup(), services());
+    TMainPanel &panel = app.panel();
     bool trayPresent = false;
     int shown = 0;
     panel.showBalloon = [&](const QString &, const QString &, int) {
@@ -408,7 +420,8 @@ TEST_F(PanelTest, MinimiseTipWaitsForATrayThatCanShowIt)
 
 TEST_F(PanelTest, WithoutCloseButtonOnlyTheCloseButtonSaysExit)
 {
-    TMainPanel panel(startup(), services());
+    QuorbelApp app(startup(), services());
+    TMainPanel &panel = app.panel();
     EXPECT_TRUE(panel.minimizeButton()->isVisible());
     EXPECT_EQ(panel.minimizeButton()->toolTip(), QStringLiteral("最小化"));
     EXPECT_EQ(panel.closeButton()->toolTip(), QStringLiteral("退出"));
@@ -416,7 +429,8 @@ TEST_F(PanelTest, WithoutCloseButtonOnlyTheCloseButtonSaysExit)
 
 TEST_F(PanelTest, DestinationMenusFollowTheChoiceAndSaveIt)
 {
-    TMainPanel panel(startup(), services());
+    QuorbelApp app(startup(), services());
+    TMainPanel &panel = app.panel();
     panel.ToClipboardMenuClick();
     EXPECT_EQ(panel.Settings().CaptureDestination, 1);
     EXPECT_EQ(panel.outputButton()->toolTip(), QStringLiteral("输出 -> 到剪贴板"));
@@ -434,7 +448,8 @@ TEST_F(PanelTest, DestinationMenusFollowTheChoiceAndSaveIt)
 
 TEST_F(PanelTest, AutomaticSaveNeedsAValidFolder)
 {
-    TMainPanel panel(startup(), services());
+    QuorbelApp app(startup(), services());
+    TMainPanel &panel = app.panel();
     QStringList messages;
     panel.informationMessage = [&](QWidget *, const QString &text) { messages << text; };
     panel.ToClipboardMenuClick();
@@ -466,7 +481,8 @@ TEST_F(PanelTest, AutomaticSaveNeedsAValidFolder)
 
 TEST_F(PanelTest, OptionItemsAreTickedWhenTheMenusOpen)
 {
-    TMainPanel panel(startup(), services());
+    QuorbelApp app(startup(), services());
+    TMainPanel &panel = app.panel();
     panel.Settings().UseCaption = true;
     panel.Settings().DisplayMouseCursor = false;
     panel.OutputListPopup();
@@ -482,7 +498,8 @@ TEST_F(PanelTest, OptionItemsAreTickedWhenTheMenusOpen)
 
 TEST_F(PanelTest, TrayMenuWhileBusyOffersOnlyWhatCannotDisturbACapture)
 {
-    TMainPanel panel(startup(), services());
+    QuorbelApp app(startup(), services());
+    TMainPanel &panel = app.panel();
     panel.TrayMenuPopup();
     EXPECT_TRUE(panel.Menus().MinimizeMenu->isVisible());
     EXPECT_EQ(panel.Menus().MinimizeMenu->text(), QStringLiteral("最小化"));
@@ -507,7 +524,8 @@ TEST_F(PanelTest, TrayMenuWhileBusyOffersOnlyWhatCannotDisturbACapture)
 
 TEST_F(PanelTest, TitleStripDragsThePanelAndTheToolbarRowDoesNot)
 {
-    TMainPanel panel(startup(), services());
+    QuorbelApp app(startup(), services());
+    TMainPanel &panel = app.panel();
     panel.move(400, 300);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     QWidget *title = panel.childAt(60, 10);
@@ -533,7 +551,8 @@ TEST_F(PanelTest, TitleStripDragsThePanelAndTheToolbarRowDoesNot)
 
 TEST_F(PanelTest, TrayClickWhileTheEditorIsOpenBringsTheEditorBack)
 {
-    TMainPanel panel(startup(true), services());
+    QuorbelApp app(startup(true), services());
+    TMainPanel &panel = app.panel();
     QTest::qWait(100);
     std::unique_ptr<TMainWin> editor = panel.Editors().create();
     editor->showMinimized();
@@ -548,7 +567,8 @@ TEST_F(PanelTest, TrayClickWhileTheEditorIsOpenBringsTheEditorBack)
 
 TEST_F(PanelTest, ExitFromTheTrayClosesTheEditorFirstAndKeepsAnUnsavedPicture)
 {
-    TMainPanel panel(startup(), services());
+    QuorbelApp app(startup(), services());
+    TMainPanel &panel = app.panel();
     std::unique_ptr<TMainWin> editor = panel.Editors().create();
     editor->loadPicture(Picture(8, 8));
     editor->show();
@@ -576,7 +596,8 @@ TEST_F(PanelTest, ExitFromTheTrayClosesTheEditorFirstAndKeepsAnUnsavedPicture)
 
 TEST_F(PanelTest, SkinMenuSwitchesTheLookAndSavesIt)
 {
-    TMainPanel panel(startup(), services());
+    QuorbelApp app(startup(), services());
+    TMainPanel &panel = app.panel();
     panel.Menus().skinItems[0]->trigger();
     EXPECT_EQ(panel.Settings().SkinNO, 1);
     EXPECT_EQ(panel.styleSheet(), panelStyleSheet(1));
@@ -593,7 +614,8 @@ TEST_F(PanelTest, HotkeyHintsAndTrayShortcutsShowTheRegisteredKeys)
     settings.HotkeyCtrl7 = 3; // Ctrl+Alt
     settings.HotkeyCode7 = 'M';
     store(settings);
-    TMainPanel panel(startup(), services());
+    QuorbelApp app(startup(), services());
+    TMainPanel &panel = app.panel();
     EXPECT_EQ(panel.commandButton(5)->toolTip(),
               QStringLiteral("捕捉全屏幕 <") + HotkeyText(0, 44) + QLatin1Char('>'));
     EXPECT_EQ(panel.Menus().trayItem(7)->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
@@ -608,7 +630,8 @@ TEST_F(PanelTest, HotkeysHeldElsewhereAreReportedAtStartUp)
     hotkeys.holdElsewhere(44, 4);
     QString report;
     onNextModal(closeMessageBox(report));
-    TMainPanel panel(startup(), services());
+    QuorbelApp app(startup(), services());
+    TMainPanel &panel = app.panel();
     // The report comes once the panel is up and the event loop runs.
     EXPECT_TRUE(report.isEmpty());
     EXPECT_TRUE(panel.isVisible());
@@ -624,7 +647,8 @@ TEST_F(PanelTest, HotkeysHeldElsewhereAreReportedAtStartUp)
 
 TEST_F(PanelTest, ShownPanelTrimsTheWorkingSetNowAndTwoSecondsLater)
 {
-    TMainPanel panel(startup(true), services());
+    QuorbelApp app(startup(true), services());
+    TMainPanel &panel = app.panel();
     QTest::qWait(100);
     int trims = 0;
     QObject::connect(&panel, &TMainPanel::workingSetTrimmed, [&] { ++trims; });
@@ -640,7 +664,8 @@ TEST_F(PanelTest, ShownPanelTrimsTheWorkingSetNowAndTwoSecondsLater)
 
 TEST_F(PanelTest, HintsOfThePanelUseTheFlatHintWindow)
 {
-    TMainPanel panel(startup(), services());
+    QuorbelApp app(startup(), services());
+    TMainPanel &panel = app.panel();
     QToolButton *button = panel.commandButton(1);
     QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(button, &help);

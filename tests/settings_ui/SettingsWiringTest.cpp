@@ -4,6 +4,7 @@
 #include "DialogDriver.h"
 
 #include "app/SettingsWindowWiring.h"
+#include "app/QuorbelApp.h"
 #include "app/TMainPanel.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakeHotkeyService.h"
@@ -40,9 +41,10 @@ protected:
         settings.DelayBeforeCapture = 0;
         settings.AudioNotification = false;
         ASSERT_TRUE(SaveSettings(settings, settingsFolder()));
-        panel = std::make_unique<TMainPanel>(PanelStartup {root.path() + QStringLiteral("/program"),
-                                                 root.path() + QStringLiteral("/config"), false},
+        program = std::make_unique<QuorbelApp>(PanelStartup {root.path() + QStringLiteral("/program"),
+                                                   root.path() + QStringLiteral("/config"), false},
             PanelServices {desktop.services(), hotkeys, sound});
+        panel = &program->panel();
         panel->informationMessage = [this](QWidget *, const QString &text) { messages << text; };
         WireSettingsWindow(*panel, &grab);
     }
@@ -59,7 +61,8 @@ protected:
     FakeSoundService sound {false};
     FakeKeyboardGrab grab;
     QStringList messages;
-    std::unique_ptr<TMainPanel> panel;
+    std::unique_ptr<QuorbelApp> program;
+    TMainPanel *panel = nullptr;
 };
 
 // Records one combination in the hotkey editor of `slot` and presses OK there.
@@ -95,13 +98,13 @@ TEST_F(SettingsWiringTest, PanelMenuTrayAndF12OpenItAsThePanelsTask)
 
     // F12 on the panel.
     panel->activateWindow();
-    ASSERT_TRUE(waitActive(panel.get()));
+    ASSERT_TRUE(waitActive(panel));
     bool opened = false;
     onNextModal<TSettingsWin>([&](TSettingsWin *dialog) {
         opened = true;
         dialog->reject();
     });
-    QTest::keyClick(panel.get(), Qt::Key_F12);
+    QTest::keyClick(panel, Qt::Key_F12);
     EXPECT_TRUE(opened);
 }
 
