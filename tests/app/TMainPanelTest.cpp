@@ -101,7 +101,8 @@ TEST(PanelLifetime, SilentSwitchIsTheFirstArgumentInAnyCase)
 
 TEST_F(PanelTest, ShowsAtOnceUnlessStartedSilently)
 {
-    TMainPanel shown(startup(), services());
+    QuorbelApp shownApp(startup(), services());
+    TMainPanel &shown = shownApp.panel();
     EXPECT_TRUE(shown.Created());
     EXPECT_TRUE(shown.isVisible());
     EXPECT_EQ(shown.size(), QSize(213, 52));
@@ -111,7 +112,8 @@ TEST_F(PanelTest, ShowsAtOnceUnlessStartedSilently)
 
     // A second panel has hotkeys of its own.
     FakeHotkeyService otherHotkeys;
-    TMainPanel silent(startup(true), {desktop.services(), otherHotkeys, sound});
+    QuorbelApp silentApp(startup(true), {desktop.services(), otherHotkeys, sound});
+    TMainPanel &silent = silentApp.panel();
     QTest::qWait(100);
     EXPECT_FALSE(silent.isVisible());
     EXPECT_EQ(silent.size(), QSize(213, 52));
@@ -389,7 +391,8 @@ TEST_F(PanelTest, CloseButtonOnlyMinimisesWithTheBalloonShownOnce)
     }
     // The flag is saved, so a later run shows no balloon either.
     EXPECT_TRUE(storedSettings().ShowMinizeTip);
-    TMainPanel again(startup(), services());
+    QuorbelApp againApp(startup(), services());
+    TMainPanel &again = againApp.panel();
     again.showBalloon = [&](const QString &, const QString &, int) {
         ++balloons;
         return true;
