@@ -233,13 +233,12 @@ BENCHMARK(BM_UndoRedo)->Unit(benchmark::kMillisecond);
 // point after an edit that changed every pixel. Packing it runs in the background.
 void BM_UndoPointAfterWholeEdit(benchmark::State &state)
 {
-    PanelState panel;
     std::unique_ptr<ImageDocument> document;
     for (auto _ : state) {
         state.PauseTiming();
         document = std::make_unique<ImageDocument>();
         document->setPicture(BenchPictures::tall());
-        EditorCommands commands(*document, panel);
+        EditorCommands commands(*document);
         document->saveUndoPoint();
         {
             AutoUndoPause pause(*document);

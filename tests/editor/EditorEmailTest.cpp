@@ -1,6 +1,5 @@
 #include "ModalWatcher.h"
 
-#include "common/PanelState.h"
 #include "common/TColor.h"
 #include "editor/EditorEmail.h"
 #include "editor/TMainWin.h"
@@ -26,7 +25,7 @@ protected:
     {
         settings.Maximized = false;
         settings.EditorBackgroundColor = makeTColor(90, 80, 70);
-        editor = std::make_unique<TMainWin>(settings, panel);
+        editor = std::make_unique<TMainWin>(settings);
         Picture picture(40, 30);
         picture.mutableImage().fill(PictureColour);
         picture.setDpi(200, 100);
@@ -34,7 +33,6 @@ protected:
     }
 
     TProgramSettings settings;
-    PanelState panel;
     std::unique_ptr<TMainWin> editor;
 };
 
