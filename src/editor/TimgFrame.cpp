@@ -45,8 +45,8 @@ TimgFrame::TimgFrame(TProgramSettings &settings, QWidget *parent)
     layout->addWidget(m_view, 1);
     layout->addWidget(m_statusBar);
 
-    if (m_settings.SelectMode < 0 || m_settings.SelectMode > 3)
-        m_settings.SelectMode = 1;
+    if (m_settings.SelectMode < 0 || m_settings.SelectMode >= SelectionModeCount)
+        m_settings.SelectMode = int(SelectionMode::Rectangle);
     ApplySelectMode();
 
     m_checkerTimer.setInterval(500);
@@ -360,7 +360,7 @@ void TimgFrame::ApplySelectMode()
 {
     static const ImageView::MouseMode modes[4] = {ImageView::MouseMode::Pan, ImageView::MouseMode::Rectangle,
         ImageView::MouseMode::Ellipse, ImageView::MouseMode::Freehand};
-    const int mode = std::clamp(m_settings.SelectMode, 0, 3);
+    const int mode = std::clamp(m_settings.SelectMode, 0, SelectionModeCount - 1);
     m_view->setMouseMode(modes[mode]);
     m_temporaryMode = false;
     for (int i = 0; i < 4; ++i)

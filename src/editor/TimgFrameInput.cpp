@@ -156,7 +156,7 @@ bool TimgFrame::viewKeyPress(QKeyEvent *event)
         return true;
     case Qt::Key_Control:
     case Qt::Key_Shift:
-        if (m_settings.SelectMode == 0 && !event->isAutoRepeat()) {
+        if (m_settings.SelectMode == int(SelectionMode::Pan) && !event->isAutoRepeat()) {
             m_view->setMouseMode(event->key() == Qt::Key_Control ? ImageView::MouseMode::SelectZoom
                                                                  : ImageView::MouseMode::Rectangle);
             m_temporaryMode = true;
@@ -171,7 +171,7 @@ bool TimgFrame::viewKeyPress(QKeyEvent *event)
 bool TimgFrame::viewKeyRelease(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift) && !event->isAutoRepeat()
-        && m_settings.SelectMode == 0 && m_temporaryMode) {
+        && m_settings.SelectMode == int(SelectionMode::Pan) && m_temporaryMode) {
         ApplySelectMode();
         UpdateViewCursor();
     }
