@@ -20,6 +20,7 @@ void PreviewView::setPicture(const Picture &picture)
     m_picture = picture;
     m_renderer.setPicture(picture);
     applyOrigin(m_origin, false);
+    updateCursor();
     update();
 }
 
@@ -101,9 +102,26 @@ void PreviewView::setPlaceholderText(const QString &text)
     update();
 }
 
+bool PreviewView::pictureFits() const
+{
+    if (m_picture.isEmpty())
+        return true;
+    const double fit = std::min(double(height()) / m_picture.height(), double(width()) / m_picture.width()) * 100;
+    return std::min(fit, ZoomRules::MaxZoom) >= m_zoom;
+}
+
+void PreviewView::setArrowWhenPictureFits(bool on)
+{
+    m_arrowWhenFits = on;
+    updateCursor();
+}
+
 void PreviewView::updateCursor()
 {
-    setCursor(m_panning ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+    if (m_arrowWhenFits && pictureFits())
+        setCursor(Qt::ArrowCursor);
+    else
+        setCursor(m_panning ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
 }
 
 void PreviewView::paintEvent(QPaintEvent *event)
@@ -118,6 +136,7 @@ void PreviewView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     applyOrigin(m_origin, false);
+    updateCursor();
 }
 
 void PreviewView::mousePressEvent(QMouseEvent *event)

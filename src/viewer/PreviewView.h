@@ -39,6 +39,12 @@ public:
     ZoomRules::FitInput fitInput() const { return {size(), QSize(0, 0), m_picture.size()}; }
     double FitZoom() const { return ZoomRules::FitZoom(fitInput()); }
 
+    // The whole picture fits: the fit zoom min(view / picture) × 100, at most 5000, is not below
+    // the current zoom.
+    bool pictureFits() const;
+    // Shows the arrow instead of the hand while the whole picture fits (nothing to pan).
+    void setArrowWhenPictureFits(bool on);
+
     MouseMode mouseMode() const { return m_mode; }
     void setMouseMode(MouseMode mode);
 
@@ -72,6 +78,7 @@ private:
     QPoint m_origin;
     MouseMode m_mode = MouseMode::Pan;
     bool m_wheelZoom = true;
+    bool m_arrowWhenFits = false;
     QColor m_background = QColor(200, 200, 200);
     QString m_placeholder;
     bool m_panning = false;
