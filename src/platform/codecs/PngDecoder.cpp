@@ -508,17 +508,10 @@ std::optional<LoadedPicture> decode(QByteArrayView bytes)
         std::swap(above, current);
     }
 
-    int dpiX = Picture::DefaultDpi;
-    int dpiY = Picture::DefaultDpi;
-    if (ancillary.hasPhys && ancillary.physInMetres) {
-        dpiX = PngFormat::dpiFromPixelsPerMetre(ancillary.physX);
-        dpiY = PngFormat::dpiFromPixelsPerMetre(ancillary.physY);
-    }
-    LoadedPicture loaded{Picture(image, dpiX, dpiY), FormatParams{}};
-    loaded.params.fileType = FileType::Png;
-    loaded.params.bitsPerSample = header.depth;
-    loaded.params.samplesPerPixel = header.channels;
-    return loaded;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> phys;
+    if (ancillary.hasPhys && ancillary.physInMetres)
+        phys = std::pair(ancillary.physX, ancillary.physY);
+    return PngFormat::loadedPicture(image, phys, header.depth, header.channels);
 }
 
 } // namespace PngDecoder

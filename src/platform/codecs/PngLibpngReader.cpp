@@ -164,17 +164,10 @@ Result<LoadedPicture> decode(QByteArrayView bytes)
     if (!readRows(guard.png, image.bits(), std::size_t(image.bytesPerLine()), header.height, header.passes))
         return Error{QStringLiteral("damaged PNG file: %1").arg(QString::fromUtf8(state.message))};
 
-    int dpiX = Picture::DefaultDpi;
-    int dpiY = Picture::DefaultDpi;
-    if (header.hasPhys) {
-        dpiX = PngFormat::dpiFromPixelsPerMetre(header.physX);
-        dpiY = PngFormat::dpiFromPixelsPerMetre(header.physY);
-    }
-    LoadedPicture loaded{Picture(image, dpiX, dpiY), FormatParams{}};
-    loaded.params.fileType = FileType::Png;
-    loaded.params.bitsPerSample = header.bitDepth;
-    loaded.params.samplesPerPixel = header.channels;
-    return loaded;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> phys;
+    if (header.hasPhys)
+        phys = std::pair(header.physX, header.physY);
+    return PngFormat::loadedPicture(image, phys, header.bitDepth, header.channels);
 }
 
 } // namespace PngLibpngReader
