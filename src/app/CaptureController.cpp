@@ -338,6 +338,8 @@ void CaptureController::runScreenTool(int slot)
         HidePanelForCapture();
         std::unique_ptr<CaptureOverlay> overlay = mode.create(m_desktop.input.pointerPosition().value_or(QPoint()));
         if (overlay) {
+            // The tools show in the same kept window as the captures, so they come up as fast.
+            overlay->showInHost(overlayHost());
             GrabDesktop(m_desktop, overlay->frozenDesktop(), false);
             if (slot == CaptureSlot::Magnifier)
                 FlushMouseInput(m_desktop.input);

@@ -1,11 +1,15 @@
 #include "app/CaptureModeTable.h"
 
+#include "app/CaptureDelay.h"
 #include "capture/TCaptureFreeHand.h"
 #include "capture/TCaptureWindows.h"
 #include "capture/TRectangleCapture.h"
+#include "settings/TProgramSettings.h"
+#include "tools/TColorPicker.h"
+#include "tools/TScreenMagnifier.h"
 
-std::vector<std::pair<int, CaptureModeHooks>> captureModeTable(
-    DesktopServices &desktop, TProgramSettings &settings, std::function<QRect()> panelMonitor)
+std::vector<std::pair<int, CaptureModeHooks>> captureModeTable(DesktopServices &desktop, TProgramSettings &settings,
+    SoundService &sound, std::function<QRect()> panelMonitor)
 {
     using Creator = std::function<std::unique_ptr<CaptureOverlay>(QPoint)>;
     const auto monitor = [panelMonitor] { return panelMonitor ? panelMonitor() : QRect(); };
@@ -19,6 +23,14 @@ std::vector<std::pair<int, CaptureModeHooks>> captureModeTable(
         {CaptureSlot::Freehand,
             [&desktop, &settings, monitor](QPoint) {
                 return std::make_unique<TCaptureFreeHand>(desktop, settings, monitor());
+            }},
+        {CaptureSlot::Magnifier,
+            [&desktop, &settings](QPoint) { return std::make_unique<TScreenMagnifier>(desktop, settings); }},
+        {CaptureSlot::ColorPicker,
+            [&desktop, &settings, &sound, monitor](QPoint) {
+                auto picker = std::make_unique<TColorPicker>(desktop, monitor());
+                picker->setPlayCaptureSound([&settings, &sound] { PlayCaptureSound(settings.AudioNotification, sound); });
+                return picker;
             }},
     };
     std::vector<std::pair<int, CaptureModeHooks>> table;

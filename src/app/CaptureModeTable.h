@@ -9,11 +9,12 @@
 #include <utility>
 #include <vector>
 
+class SoundService;
 class TProgramSettings;
 
 // The interactive capture modes the program offers: one row per command slot, each creating its
 // overlay as the common CaptureOverlay, which hands on its capture itself. Adding a mode is one
 // row. `panelMonitor` tells the monitor (screen coordinates) of the capture panel, where the
-// magnifier boxes sit.
-std::vector<std::pair<int, CaptureModeHooks>> captureModeTable(
-    DesktopServices &desktop, TProgramSettings &settings, std::function<QRect()> panelMonitor);
+// magnifier boxes and the colour picker's box sit; `sound` plays the colour picker's pick.
+std::vector<std::pair<int, CaptureModeHooks>> captureModeTable(DesktopServices &desktop, TProgramSettings &settings,
+    SoundService &sound, std::function<QRect()> panelMonitor);

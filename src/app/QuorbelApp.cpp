@@ -24,7 +24,7 @@ QuorbelApp::QuorbelApp(const PanelStartup &startup, const PanelServices &service
     const auto capturePanelMonitor = [this] {
         return ::panelMonitor(m_services.desktop.screen.monitors(), m_panel.get());
     };
-    for (auto &[slot, mode] : captureModeTable(m_services.desktop, m_settings, capturePanelMonitor))
+    for (auto &[slot, mode] : captureModeTable(m_services.desktop, m_settings, m_services.sound, capturePanelMonitor))
         m_controller->wireMode(slot, std::move(mode));
     m_hotkeys = std::make_unique<HotkeyRegistrations>(m_services.hotkeys);
 

@@ -22,7 +22,13 @@ void CentreOnMonitorOf(QWidget *dialog, const QWidget *window)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect monitor = screen->geometry();
+    CentreOnMonitor(dialog, screen->geometry());
+}
+
+void CentreOnMonitor(QWidget *dialog, const QRect &monitor)
+{
+    if (!dialog || monitor.isEmpty())
+        return;
     // Before the dialog is first shown its frame is not known yet; its client size stands in.
     const QSize outer = dialog->isVisible() ? dialog->frameGeometry().size() : dialog->size();
     const int top = int(roundHalfEven((monitor.height() - outer.height()) / 2.0)) + monitor.top();

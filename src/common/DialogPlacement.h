@@ -1,5 +1,6 @@
 #pragma once
 
+class QRect;
 class QWidget;
 
 // Gives a dialog a client area of exactly width x height pixels.
@@ -9,6 +10,8 @@ void SetDialogClientSize(QWidget *dialog, int width, int height);
 // CentreOnPanelMonitor, the editor window for CentreOnEditorMonitor. Halves are rounded to even.
 // Nothing happens when either widget is missing.
 void CentreOnMonitorOf(QWidget *dialog, const QWidget *window);
+// The same on a monitor given by its bounds (screen coordinates).
+void CentreOnMonitor(QWidget *dialog, const QRect &monitor);
 inline void CentreOnPanelMonitor(QWidget *dialog, const QWidget *panel)
 {
     CentreOnMonitorOf(dialog, panel);

@@ -296,6 +296,49 @@ TEST_F(ControllerTest, OverlayResultIsDeliveredAsA24BitCaptureAtTheCaptureResolu
     EXPECT_EQ(sound.played(), (std::vector<Sound>{{Sound::Kind::Click, 0, 0}}));
 }
 
+TEST_F(ControllerTest, ScreenToolsRunInTheKeptWindowOverTheFrozenDesktopWithoutDelay)
+{
+    settings.DelayBeforeCapture = 3;
+    settings.DisplayMouseCursor = true;
+    CursorImage cursor;
+    cursor.image = QImage(16, 16, QImage::Format_ARGB32_Premultiplied);
+    cursor.image.fill(qRgba(255, 0, 0, 255));
+    cursor.position = QPoint(500, 500);
+    desktop.setCursor(cursor);
+    for (const int slot : {7, 8}) {
+        bool hosted = false, busyMeanwhile = false, panelHidden = false;
+        Picture frozen;
+        controller->wireMode(slot, {.create = [&](QPoint) {
+                                        auto overlay = std::make_unique<ClosingOverlay>(controller->desktopServices());
+                                        // What the tool found while it was open.
+                                        QObject::connect(overlay.get(), &QDialog::rejected, overlay.get(),
+                                            [&, tool = overlay.get()] {
+                                                hosted = tool->hosted();
+                                                frozen = tool->frozenDesktop();
+                                                busyMeanwhile = busy.isBusy();
+                                                panelHidden = !panel.isVisible();
+                                            });
+                                        return overlay;
+                                    }});
+        sleeps.clear();
+        const int loadsBefore = cursorLoads, showsBefore = panelShows;
+        controller->runCommand(slot);
+        EXPECT_TRUE(hosted) << slot;
+        EXPECT_TRUE(busyMeanwhile) << slot;
+        EXPECT_TRUE(panelHidden) << slot;
+        // The whole desktop, never with the cursor.
+        EXPECT_TRUE(TestSupport::picturesMatch(screen, frozen)) << slot;
+        // The delay's three seconds are not waited.
+        for (const int ms : sleeps)
+            EXPECT_LT(ms, 1000) << slot;
+        EXPECT_FALSE(busy.isBusy()) << slot;
+        EXPECT_EQ(panelShows, showsBefore + 1) << slot;
+        // The magnifier leaves its cursors behind; they are loaded again after it.
+        EXPECT_EQ(cursorLoads, loadsBefore + (slot == 7 ? 1 : 0)) << slot;
+    }
+    EXPECT_TRUE(sound.played().empty());
+}
+
 TEST_F(ControllerTest, AFailingModeStillEndsIdleWithThePanelBack)
 {
     controller->wireMode(4, {.create = [](QPoint) -> std::unique_ptr<CaptureOverlay> {

@@ -329,10 +329,10 @@ TEST_F(PanelTest, ControlsOfTheToolbarRowAndTheirStates)
     EXPECT_FALSE(panel.commandButton(7)->isVisible());
     EXPECT_FALSE(panel.commandButton(8)->isVisible());
     EXPECT_TRUE(panel.Menus().MagnifierMenu->isVisible());
-    // Modes whose overlays are not there yet stay disabled; the direct captures and the window,
-    // rectangle and freehand overlays work.
+    // Modes whose overlays are not there yet stay disabled; the direct captures, the window,
+    // rectangle and freehand overlays and the two screen tools work.
     for (int slot = 1; slot <= 8; ++slot) {
-        const bool offered = slot <= 5;
+        const bool offered = slot != 6;
         EXPECT_EQ(panel.commandButton(slot)->isEnabled(), offered) << slot;
         EXPECT_EQ(panel.Menus().trayItem(slot)->isEnabled(), offered) << slot;
     }
