@@ -64,7 +64,8 @@ void ColorPanel::mousePressEvent(QMouseEvent *event)
 }
 
 TColorPickerShow::TColorPickerShow(TColor originalColor, const QRect &panelMonitor, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), m_originalColor(originalColor),
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      m_originalColor(originalColor),
       m_newColor(originalColor), m_panelMonitor(panelMonitor)
 {
     setWindowTitle(QStringLiteral("屏幕取色器"));

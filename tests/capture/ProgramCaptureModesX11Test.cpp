@@ -1,7 +1,7 @@
-// The window/object, rectangle and freehand captures as users meet them: the real program runs on
-// a private X display with a window manager, another program's windows are on screen, the
-// hotkeys and the panel's buttons start the overlays, XTest drives the pointer, and the clipboard
-// and the automatic-save folder are read back.
+// The window/object, rectangle and freehand captures and the two screen tools as users meet them:
+// the real program runs on a private X display with a window manager, another program's windows
+// are on screen, the hotkeys and the panel's buttons start the overlays, XTest drives the pointer,
+// and the screen, the clipboard and the automatic-save folder are read back.
 
 #include "capture/FreeHandPath.h"
 #include "OtherXClient.h"
@@ -30,7 +30,7 @@ namespace {
 
 using X11TestSupport::waitUntil;
 
-constexpr xcb_keysym_t KeyEscape = 0xff1b;
+constexpr xcb_keysym_t KeyEscape = 0xff1b, KeyReturn = 0xff0d, KeyM = 0x6d, KeyC = 0x63;
 const QSize DesktopSize(1920, 1080);
 
 // The viewable windows of the program, root coordinates.
@@ -201,6 +201,15 @@ protected:
     XClientProcess m_client;
 };
 
+// The program's viewable window of exactly `size`, root coordinates.
+std::optional<QRect> windowOfSize(QSize size)
+{
+    for (const QRect &window : ourViewableWindows())
+        if (window.size() == size)
+            return window;
+    return std::nullopt;
+}
+
 // True when every pixel of the image has `color`.
 bool allOf(const QImage &image, QRgb color)
 {
@@ -306,6 +315,95 @@ TEST_F(ProgramCaptureModes, PanelButtonsOpenTheOverlaysAndEscapeBringsThePanelBa
     }
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_TRUE(QDir(shots()).isEmpty());
+}
+
+TEST_F(ProgramCaptureModes, MagnifierHotkeyShowsTheBlockUnderThePointerDoubledWhileTheButtonIsHeld)
+{
+    m_settings.HotkeyCtrl7 = OtherXClient::Ctrl | OtherXClient::Alt;
+    m_settings.HotkeyCode7 = 'M';
+    m_settings.MagnifierSize = 2;
+    m_settings.MagnifierRatio = 1;
+    m_settings.MagnifierShape = 0;
+    m_settings.SmoothMagnifier = false;
+    const QRgb blue = qRgb(20, 60, 200);
+    const QRect window = otherWindow(QRect(300, 200, 500, 400), blue);
+    startProgram();
+    // Near the window's right edge, so the lens shows where the blue ends, doubled.
+    const QPoint pointer(window.right() - 30, window.center().y());
+    moveTo(pointer);
+    m_keys.tap(OtherXClient::Ctrl | OtherXClient::Alt, m_keys.keycode(KeyM));
+    m_keys.sync();
+    ASSERT_TRUE(waitUntil(overlayShown, 15000)) << "no magnifier";
+    QTest::qWait(400);
+    // The row through the pointer, from 100 left of it to 100 right: the lens's width.
+    auto screenRow = [&] {
+        Picture row;
+        EXPECT_TRUE(m_desktop->services().screen.grab(QRect(pointer.x() - 100, pointer.y(), 200, 1), row));
+        return row;
+    };
+    const Picture before = screenRow();
+    auto rgb = [](const Picture &row, int x) { return row.constRow(0)[x] & 0xffffffu; };
+    int blueEnd = 100;
+    while (blueEnd < 200 && rgb(before, blueEnd) == (blue & 0xffffffu))
+        ++blueEnd;
+    ASSERT_GT(blueEnd, 100);
+    ASSERT_LT(blueEnd, 150) << "the window's edge is not within 50 pixels of the pointer";
+
+    ASSERT_TRUE(input().pressButton(MouseButton::Left));
+    input().sync();
+    Picture lens;
+    // The lens shows the 100 pixels around the pointer, each twice: the blue reaches further.
+    const int lensBlueEnd = 2 * (blueEnd - 50);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            lens = screenRow();
+            return rgb(lens, lensBlueEnd - 1) == (blue & 0xffffffu);
+        },
+        10000))
+        << "no lens";
+    for (int x = 0; x < 200; ++x)
+        EXPECT_EQ(rgb(lens, x), rgb(before, 50 + x / 2)) << x;
+
+    ASSERT_TRUE(input().releaseButton(MouseButton::Left));
+    input().sync();
+    moveTo(pointer);
+    EXPECT_TRUE(waitUntil([&] { return screenRow() == before; }, 10000)) << "the lens stayed";
+    m_keys.tap(0, m_keys.keycode(KeyEscape));
+    m_keys.sync();
+    EXPECT_TRUE(waitUntil([] { return !overlayShown() && panelBounds().has_value(); }, 15000));
+}
+
+TEST_F(ProgramCaptureModes, ColourPickerHotkeyEnterAndTheHexButtonPutTheColourOnTheClipboard)
+{
+    m_settings.HotkeyCtrl8 = OtherXClient::Ctrl | OtherXClient::Alt;
+    m_settings.HotkeyCode8 = 'C';
+    const QRect window = otherWindow(QRect(400, 300, 300, 200), qRgb(12, 34, 56));
+    startProgram();
+    moveTo(window.center());
+    m_keys.tap(OtherXClient::Ctrl | OtherXClient::Alt, m_keys.keycode(KeyC));
+    m_keys.sync();
+    ASSERT_TRUE(waitUntil(overlayShown, 15000)) << "no colour picker";
+    QTest::qWait(400);
+    m_keys.tap(0, m_keys.keycode(KeyReturn));
+    m_keys.sync();
+    std::optional<QRect> dialog;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = windowOfSize(QSize(397, 341))).has_value(); }, 15000))
+        << "no result dialog";
+    EXPECT_FALSE(overlayShown());
+    QTest::qWait(300);
+    // The copy button after "Hex:".
+    moveTo(dialog->topLeft() + QPoint(362 + 11, 271 + 11));
+    click();
+    QString copied;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            copied = runTool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                                          QStringLiteral("clipboard")});
+            return copied == QStringLiteral("0C2238");
+        },
+        10000))
+        << qPrintable(copied);
+    EXPECT_TRUE(waitUntil([] { return !windowOfSize(QSize(397, 341)) && panelBounds().has_value(); }, 15000));
 }
 
 } // namespace
