@@ -47,7 +47,7 @@ void TPrepareMagnifierThread::run()
         return;
     // The user-interface thread shows the frozen desktop meanwhile and must keep up with the
     // pointer; a thread may lower its own priority without privileges, not raise another's.
-    (void)::setpriority(PRIO_PROCESS, ::gettid(), 5);
+    (void)::setpriority(PRIO_PROCESS, ::gettid(), 10);
     try {
         m_zoomed = zoomMonitors(m_desktop, m_monitors, m_factor, m_smooth);
     } catch (const std::exception &error) {

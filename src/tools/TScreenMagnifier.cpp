@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 MagnifierLensView::MagnifierLensView(QWidget *parent) : QWidget(parent)
 {
@@ -89,8 +90,22 @@ void TScreenMagnifier::waitForZoom()
 
 void TScreenMagnifier::overlayActivated()
 {
-    startPreparation();
+    if (m_firstFramePainted)
+        startPreparation();
+    else
+        m_prepareAfterFirstFrame = true;
     FlushMouseInput(desktop().input);
+}
+
+void TScreenMagnifier::paintEvent(QPaintEvent *event)
+{
+    CaptureOverlay::paintEvent(event);
+    m_firstFramePainted = true;
+    if (m_prepareAfterFirstFrame) {
+        m_prepareAfterFirstFrame = false;
+        // After this frame has been flushed to the screen.
+        QTimer::singleShot(0, this, &TScreenMagnifier::startPreparation);
+    }
 }
 
 const ZoomedMonitor &TScreenMagnifier::zoomedMonitor(int index)

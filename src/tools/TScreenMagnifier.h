@@ -58,6 +58,7 @@ protected:
     void overlayMousePress(QPoint position, QMouseEvent *event) override;
     void overlayMouseRelease(QPoint position, QMouseEvent *event) override;
     bool overlayKeyPress(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void startPreparation();
@@ -78,6 +79,9 @@ private:
     std::atomic<bool> m_zoomReady {false};
     std::unique_ptr<TPrepareMagnifierThread> m_thread;
     bool m_preparationStarted = false;
+    // The preparation waits for the first frame, which it would otherwise slow down.
+    bool m_firstFramePainted = false;
+    bool m_prepareAfterFirstFrame = false;
 
     MagnifierLensView *m_lens;
     bool m_lensActive = false;
