@@ -17,6 +17,7 @@
 #include "platform/x11/X11Desktop.h"
 #include "settings/TProgramSettings.h"
 
+#include "FirstFrameWatch.h"
 #include "XServerTime.h"
 
 #include <benchmark/benchmark.h>
@@ -105,20 +106,8 @@ void BM_OverlayOnScreen(benchmark::State &state)
         if (hosted)
             overlay->showInHost(host);
         GrabDesktop(desktop, overlay->frozenDesktop(), settings.DisplayMouseCursor, &overlay->cursorDrawPos());
-        // One pixel of the frozen desktop differs from the screen, so its arrival shows.
-        QImage &frozen = overlay->frozenDesktop().mutableImage();
-        const QRgb marker = frozen.pixel(marked) ^ 0x00ffffffu;
-        frozen.setPixel(marked, marker);
         const qint64 grabbed = timer.nsecsElapsed();
-        std::atomic<qint64> onScreen {0};
-        std::thread watcher([&] {
-            while (timer.nsecsElapsed() < 5'000'000'000LL) {
-                if (probe.pixel(marked) == (marker | 0xff000000u)) {
-                    onScreen = timer.nsecsElapsed();
-                    return;
-                }
-            }
-        });
+        FirstFrameWatch watch(probe, overlay->frozenDesktop().mutableImage(), marked, timer);
         PaintCounter counter;
         counter.clock = &timer;
         overlay->installEventFilter(&counter);
@@ -135,7 +124,7 @@ void BM_OverlayOnScreen(benchmark::State &state)
         paintMs += (flushed - counter.firstPaintAt) / 1e6;
         syncMs += (timer.nsecsElapsed() - flushed) / 1e6;
         untilFlushedMs += timer.nsecsElapsed() / 1e6;
-        watcher.join();
+        const qint64 onScreen = watch.onScreen();
         if (onScreen == 0)
             state.SkipWithError("the first frame did not reach the screen");
         state.SetIterationTime(double(onScreen) / 1e9);

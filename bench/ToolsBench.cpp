@@ -20,6 +20,7 @@
 #include "tools/TPrepareMagnifierThread.h"
 #include "tools/TScreenMagnifier.h"
 
+#include "FirstFrameWatch.h"
 #include "XServerTime.h"
 
 #include <benchmark/benchmark.h>
@@ -29,10 +30,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include <atomic>
 #include <memory>
 #include <random>
-#include <thread>
 
 namespace {
 
@@ -110,23 +109,11 @@ void BM_MagnifierOnScreen(benchmark::State &state)
         auto magnifier = std::make_unique<TScreenMagnifier>(desktop, settings);
         magnifier->showInHost(host);
         GrabDesktop(desktop, magnifier->frozenDesktop(), false);
-        // One pixel of the frozen desktop differs from the screen, so its arrival shows.
-        QImage &frozen = magnifier->frozenDesktop().mutableImage();
-        const QRgb marker = frozen.pixel(marked) ^ 0x00ffffffu;
-        frozen.setPixel(marked, marker);
-        std::atomic<qint64> onScreen {0};
-        std::thread watcher([&] {
-            while (timer.nsecsElapsed() < 5'000'000'000LL) {
-                if (probe.pixel(marked) == (marker | 0xff000000u)) {
-                    onScreen = timer.nsecsElapsed();
-                    return;
-                }
-            }
-        });
+        FirstFrameWatch watch(probe, magnifier->frozenDesktop().mutableImage(), marked, timer);
         magnifier->show();
-        while (onScreen == 0 && timer.nsecsElapsed() < 5'000'000'000LL)
+        while (!watch.seen() && timer.nsecsElapsed() < 5'000'000'000LL)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
-        watcher.join();
+        const qint64 onScreen = watch.onScreen();
         if (onScreen == 0)
             state.SkipWithError("the first frame did not reach the screen");
         state.SetIterationTime(double(onScreen) / 1e9);

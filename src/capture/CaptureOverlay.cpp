@@ -3,6 +3,7 @@
 #include "capture/DesktopGeometry.h"
 #include "capture/ForegroundControl.h"
 #include "capture/OverlayHost.h"
+#include "capture/RectangleGeometry.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -233,4 +234,30 @@ bool CaptureOverlay::eventFilter(QObject *watched, QEvent *event)
             return overlayKeyPress(static_cast<QKeyEvent *>(event));
     }
     return QDialog::eventFilter(watched, event);
+}
+
+QPoint CaptureOverlay::pointerOnDesktop(QPoint fallback)
+{
+    if (const std::optional<QPoint> position = m_desktop.input.pointerPosition())
+        return *position - m_desktopRect.topLeft();
+    return fallback;
+}
+
+std::optional<QPoint> CaptureOverlay::arrowKeyStep(int key)
+{
+    switch (key) {
+    case Qt::Key_Up: return QPoint(0, -1);
+    case Qt::Key_Down: return QPoint(0, 1);
+    case Qt::Key_Left: return QPoint(-1, 0);
+    case Qt::Key_Right: return QPoint(1, 0);
+    default: return std::nullopt;
+    }
+}
+
+QPoint CaptureOverlay::nudgePointerBy(QPoint step, QPoint fallback)
+{
+    const QPoint moved = nudgePointer(pointerOnDesktop(fallback), step, m_desktopRect.size());
+    (void)m_desktop.input.warpPointer(moved + m_desktopRect.topLeft());
+    overlayMouseMove(moved);
+    return moved;
 }

@@ -70,6 +70,16 @@ protected:
     // Modes disarm themselves when they complete.
     void setArmed(bool armed) { m_armed = armed; }
 
+    // The pointer in desktop coordinates; `fallback` when it cannot be read.
+    QPoint pointerOnDesktop(QPoint fallback);
+    // The one-pixel step of an arrow key; none for any other key.
+    static std::optional<QPoint> arrowKeyStep(int key);
+    // Moves the pointer by `step` as the arrow keys do, kept on the desktop, and handles the new
+    // position as a move at once: the window system reports the warp as a move too where it
+    // does, and the modes find nothing left to do then. `fallback` stands for a pointer that
+    // cannot be read. Returns the new position.
+    QPoint nudgePointerBy(QPoint step, QPoint fallback);
+
     // Hooks for the modes; positions in desktop coordinates.
     virtual void overlayMouseMove(QPoint /*position*/) {}
     virtual void overlayMousePress(QPoint /*position*/, QMouseEvent * /*event*/) {}

@@ -2,7 +2,6 @@
 
 #include "capture/CaptureCompletion.h"
 #include "capture/FreeHandPath.h"
-#include "capture/RectangleGeometry.h"
 #include "capture/WindowOutline.h"
 #include "capture/XorDrawing.h"
 #include "common/CursorTable.h"
@@ -169,16 +168,13 @@ bool TCaptureFreeHand::closeWithFirstPoint()
 
 QPoint TCaptureFreeHand::pointer()
 {
-    if (const std::optional<QPoint> position = desktop().input.pointerPosition())
-        return *position - desktopRect().topLeft();
-    return m_lastMouse;
+    return pointerOnDesktop(m_lastMouse);
 }
 
 bool TCaptureFreeHand::overlayKeyPress(QKeyEvent *event)
 {
     if (m_finishing)
         return true;
-    QPoint step;
     switch (event->key()) {
     case Qt::Key_Escape:
         // Reaches the dialog, which closes with no result.
@@ -197,29 +193,14 @@ bool TCaptureFreeHand::overlayKeyPress(QKeyEvent *event)
                 finish();
         }
         return true;
-    case Qt::Key_Up:
-        step = QPoint(0, -1);
-        break;
-    case Qt::Key_Down:
-        step = QPoint(0, 1);
-        break;
-    case Qt::Key_Left:
-        step = QPoint(-1, 0);
-        break;
-    case Qt::Key_Right:
-        step = QPoint(1, 0);
-        break;
     default:
-        return true;
+        break;
     }
-    if (!armed())
+    const std::optional<QPoint> step = arrowKeyStep(event->key());
+    if (!step || !armed())
         return true;
-    const QPoint moved = nudgePointer(pointer(), step, desktopRect().size());
-    (void)desktop().input.warpPointer(moved + desktopRect().topLeft());
-    // The window system reports the warp as a move too, where it does; handling it now keeps
-    // the keys and the traces in step either way.
-    overlayMouseMove(moved);
-    m_keyMoveReported = moved;
+    // The warp's own move report, where the window system sends one, is then a repeat.
+    m_keyMoveReported = nudgePointerBy(*step, m_lastMouse);
     return true;
 }
 

@@ -218,14 +218,11 @@ void TRectangleCapture::complete()
 
 QPoint TRectangleCapture::pointer()
 {
-    if (const std::optional<QPoint> position = desktop().input.pointerPosition())
-        return *position - desktopRect().topLeft();
-    return m_lastMouse;
+    return pointerOnDesktop(m_lastMouse);
 }
 
 bool TRectangleCapture::overlayKeyPress(QKeyEvent *event)
 {
-    QPoint step;
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -237,28 +234,14 @@ bool TRectangleCapture::overlayKeyPress(QKeyEvent *event)
                 leftRelease(pointer());
         }
         return true;
-    case Qt::Key_Up:
-        step = QPoint(0, -1);
-        break;
-    case Qt::Key_Down:
-        step = QPoint(0, 1);
-        break;
-    case Qt::Key_Left:
-        step = QPoint(-1, 0);
-        break;
-    case Qt::Key_Right:
-        step = QPoint(1, 0);
-        break;
     default:
-        // Esc reaches the dialog, which closes with no result.
-        return false;
+        break;
     }
-    if (!armed() || m_completing)
-        return true;
-    const QPoint moved = nudgePointer(pointer(), step, desktopRect().size());
-    (void)desktop().input.warpPointer(moved + desktopRect().topLeft());
-    // The window system reports the warp as a move too; handling it now keeps keys and marks in
-    // step even where it does not (and the repeat finds nothing to do).
-    overlayMouseMove(moved);
+    const std::optional<QPoint> step = arrowKeyStep(event->key());
+    // Esc reaches the dialog, which closes with no result.
+    if (!step)
+        return false;
+    if (armed() && !m_completing)
+        nudgePointerBy(*step, m_lastMouse);
     return true;
 }

@@ -1,7 +1,6 @@
 #include "tools/TColorPicker.h"
 
 #include "capture/ForegroundControl.h"
-#include "capture/RectangleGeometry.h"
 #include "common/CursorTable.h"
 #include "tools/Log.h"
 #include "tools/TColorPickerShow.h"
@@ -128,18 +127,11 @@ TColorPicker::TColorPicker(DesktopServices &desktop, const QRect &panelMonitor, 
 
 TColorPicker::~TColorPicker() = default;
 
-QPoint TColorPicker::pointer()
-{
-    if (const std::optional<QPoint> position = desktop().input.pointerPosition())
-        return *position - desktopRect().topLeft();
-    return m_lastMouse;
-}
-
 void TColorPicker::overlayActivated()
 {
     try {
         FlushMouseInput(desktop().input);
-        overlayMouseMove(pointer());
+        overlayMouseMove(pointerOnDesktop(m_lastMouse));
     } catch (const std::exception &error) {
         qCWarning(lcTools, "the colour picker could not start: %s", error.what());
     }
@@ -219,7 +211,6 @@ bool TColorPicker::overlayKeyPress(QKeyEvent *event)
 {
     if (m_picking)
         return false;
-    QPoint step;
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -229,15 +220,12 @@ bool TColorPicker::overlayKeyPress(QKeyEvent *event)
     case Qt::Key_Escape:
         reject();
         return true;
-    case Qt::Key_Up: step = QPoint(0, -1); break;
-    case Qt::Key_Down: step = QPoint(0, 1); break;
-    case Qt::Key_Left: step = QPoint(-1, 0); break;
-    case Qt::Key_Right: step = QPoint(1, 0); break;
     default:
-        return false;
+        break;
     }
-    const QPoint moved = nudgePointer(pointer(), step, desktopRect().size());
-    (void)desktop().input.warpPointer(moved + desktopRect().topLeft());
-    overlayMouseMove(moved);
+    const std::optional<QPoint> step = arrowKeyStep(event->key());
+    if (!step)
+        return false;
+    nudgePointerBy(*step, m_lastMouse);
     return true;
 }

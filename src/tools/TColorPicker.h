@@ -89,7 +89,6 @@ protected:
 private:
     void placeBox(QPoint position);
     void pick();
-    QPoint pointer();
 
     QRect m_panelMonitor;
     ColorPickerZoomBox *m_box;
