@@ -1,6 +1,7 @@
 #include "tools/TColorPicker.h"
 
 #include "capture/ForegroundControl.h"
+#include "capture/ScreenGrab.h"
 #include "common/CursorTable.h"
 #include "tools/Log.h"
 #include "tools/TColorPickerShow.h"
@@ -186,14 +187,11 @@ void TColorPicker::pick()
     accept();
 }
 
-void TColorPicker::overlayMousePress(QPoint position, QMouseEvent *event)
+void TColorPicker::overlayMousePress(QPoint /*position*/, QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    // The colour is the one the box shows, which followed the pointer to this point.
-    if (position != m_lastMouse)
-        overlayMouseMove(position);
-    pick();
+    // The colour is the one the box shows, which followed the pointer to the press.
+    if (event->button() == Qt::LeftButton)
+        pick();
 }
 
 void TColorPicker::overlayMouseRelease(QPoint /*position*/, QMouseEvent *event)
@@ -228,4 +226,15 @@ bool TColorPicker::overlayKeyPress(QKeyEvent *event)
         return false;
     nudgePointerBy(*step, m_lastMouse);
     return true;
+}
+
+std::optional<TColor> PickScreenColor(DesktopServices &desktop, const QRect &panelMonitor, QWidget *parent)
+{
+    TColorPicker picker(desktop, panelMonitor, parent);
+    picker.setShowResult(false);
+    GrabDesktop(desktop, picker.frozenDesktop(), false);
+    picker.exec();
+    if (!picker.Picked())
+        return std::nullopt;
+    return picker.pickedColor();
 }

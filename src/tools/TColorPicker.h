@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class ColorPanel;
 class QLabel;
@@ -102,3 +103,8 @@ private:
     std::function<void()> m_playCaptureSound;
     TColorPickerShow *m_resultDialog = nullptr;
 };
+
+// The colour picker for a colour only, as the canvas-size dialog opens it: over the desktop
+// frozen without the cursor, no result dialog. The picked colour; none when the picker was
+// closed without a pick.
+std::optional<TColor> PickScreenColor(DesktopServices &desktop, const QRect &panelMonitor, QWidget *parent = nullptr);

@@ -147,6 +147,27 @@ TEST_F(TColorPickerTest, ClickOpensTheResultDialogWhoseHexButtonCopiesTheColour)
     EXPECT_EQ(sounds, 1);
 }
 
+TEST(PickScreenColor, GivesTheColourUnderThePointerOrNoneWithoutAPick)
+{
+    FakeDesktop fake;
+    Picture screen(1920, 1080, false, qRgb(90, 80, 70));
+    screen.row(300)[400] = qRgb(1, 2, 3);
+    fake.setScreen(screen, QPoint(0, 0));
+    fake.setPointer(QPoint(400, 300));
+    DesktopServices desktop = fake.services();
+    const std::pair<Qt::Key, std::optional<TColor>> cases[] = {
+        {Qt::Key_Return, makeTColor(1, 2, 3)}, {Qt::Key_Escape, std::nullopt}};
+    for (const auto &[key, expected] : cases) {
+        whenShown<TColorPicker>([key](TColorPicker *picker) {
+            // Once the activation has read the pointer.
+            EXPECT_TRUE(QTest::qWaitFor([picker] { return picker->zoomBox().isVisible(); }));
+            QTest::keyClick(picker, key);
+        });
+        EXPECT_EQ(PickScreenColor(desktop, QRect(0, 0, 1920, 1080)), expected) << key;
+        EXPECT_FALSE(QApplication::activeModalWidget()) << "a result dialog opened";
+    }
+}
+
 class TColorPickerShowTest : public ::testing::Test {
 protected:
     TColorPickerShowTest() : dialog(makeTColor(10, 20, 30), QRect(0, 0, 800, 600))
