@@ -103,10 +103,11 @@ TColorPickerShow::TColorPickerShow(TColor originalColor, const QRect &panelMonit
 
     auto text = [this](const QString &caption, int top, QToolButton *&copy) {
         auto *label = new QLabel(caption, this);
-        label->setGeometry(270, top + 3, 30, 16);
+        label->setGeometry(264, top + 3, 28, 16);
         auto *edit = new QLineEdit(this);
         edit->setReadOnly(true);
-        edit->setGeometry(300, top, 61, 22);
+        // Wide enough for the eight digits of white's decimal value in this desktop's font.
+        edit->setGeometry(292, top, 69, 22);
         copy = new QToolButton(this);
         copy->setIcon(copyIcon());
         copy->setToolTip(QStringLiteral("复制到剪贴板"));
