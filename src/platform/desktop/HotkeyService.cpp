@@ -1,3 +1,8 @@
 #include "platform/desktop/HotkeyService.h"
 
 HotkeyService::~HotkeyService() = default;
+
+QString HotkeyService::windowManagerName() const
+{
+    return {};
+}

@@ -26,6 +26,9 @@ public:
     virtual int claim(const QString &name, int virtualKey, int modifiers) = 0;
     // Gives a registration up. Identifiers of 0 or below, or unknown ones, are ignored.
     virtual void release(int identifier) = 0;
+    // The name the running window manager gives itself (_NET_WM_NAME of its check window), which
+    // tells whose key bindings may hold a refused combination; empty when none is known.
+    virtual QString windowManagerName() const;
 
 signals:
     // A registered combination was pressed; it carries the combination as it was claimed.

@@ -475,3 +475,31 @@ bool X11HotkeyService::usesQtConnection() const
 {
     return !d->owned;
 }
+
+QString X11HotkeyService::windowManagerName() const
+{
+    xcb_connection_t *connection = d->connection;
+    if (xcb_connection_has_error(connection))
+        return {};
+    const auto atom = [connection](const char *name) -> xcb_atom_t {
+        auto reply = xcbReply(xcb_intern_atom_reply, connection,
+                              xcb_intern_atom(connection, 1, std::uint16_t(std::strlen(name)), name));
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t name = atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    if (check == XCB_ATOM_NONE || name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
+        return {};
+    auto window = xcbReply(xcb_get_property_reply, connection,
+                           xcb_get_property(connection, 0, d->root, check, XCB_ATOM_WINDOW, 0, 1));
+    if (!window || xcb_get_property_value_length(window.get()) != 4)
+        return {};
+    const xcb_window_t wm = *static_cast<const xcb_window_t *>(xcb_get_property_value(window.get()));
+    auto text = xcbReply(xcb_get_property_reply, connection,
+                         xcb_get_property(connection, 0, wm, name, utf8, 0, 256));
+    if (!text)
+        return {};
+    return QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(text.get())),
+                             xcb_get_property_value_length(text.get()));
+}

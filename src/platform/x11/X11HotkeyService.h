@@ -27,6 +27,7 @@ public:
 
     int claim(const QString &name, int virtualKey, int modifiers) override;
     void release(int identifier) override;
+    QString windowManagerName() const override;
 
     bool usesQtConnection() const;
 
