@@ -24,6 +24,7 @@ void HotkeyRegistrations::RegisterHotkeys(const TProgramSettings &settings, bool
 {
     ReleaseHotkeys();
     m_report.clear();
+    m_refused.clear();
     for (int slot = 1; slot <= HotkeySlotCount; ++slot) {
         const HotkeyBinding binding = HotkeySlotBinding(settings, slot);
         m_bindings[slot - 1] = binding;
@@ -32,6 +33,7 @@ void HotkeyRegistrations::RegisterHotkeys(const TProgramSettings &settings, bool
         const int id = m_service.claim(HotkeyRegistrationName(slot), binding.code, binding.ctrl);
         m_identifiers[slot - 1] = id > 0 ? id : 0;
         if (id <= 0) {
+            m_refused.append(binding);
             m_report += HotkeyText(binding.ctrl, binding.code) + QStringLiteral("  -->  \"")
                 + HotkeySlotCaption(slot) + QStringLiteral("\"\n");
         }

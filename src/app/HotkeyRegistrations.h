@@ -3,6 +3,7 @@
 #include "settings/HotkeyCodes.h"
 
 #include <QKeySequence>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -37,6 +38,8 @@ public:
     bool registered(int slot) const { return identifier(slot) > 0; }
     // One line per refused slot of the last registration, each ending in a line break.
     const QString &report() const { return m_report; }
+    // The combinations refused in the last registration, in slot order.
+    const QList<HotkeyBinding> &refused() const { return m_refused; }
 
     // The button's hint: its caption, followed by " <" + key text + ">" when the slot is registered.
     QString buttonHint(int slot, const QString &caption) const;
@@ -51,4 +54,5 @@ private:
     std::array<int, HotkeySlotCount> m_identifiers{};
     std::array<HotkeyBinding, HotkeySlotCount> m_bindings{};
     QString m_report;
+    QList<HotkeyBinding> m_refused;
 };

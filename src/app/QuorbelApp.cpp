@@ -2,6 +2,7 @@
 
 #include "app/CaptureController.h"
 #include "app/CaptureModeTable.h"
+#include "app/DesktopShortcutHolders.h"
 #include "app/EditorFactory.h"
 #include "app/HotkeyRegistrations.h"
 #include "app/Log.h"
@@ -27,9 +28,16 @@ QuorbelApp::QuorbelApp(const PanelStartup &startup, const PanelServices &service
     for (auto &[slot, mode] : captureModeTable(m_services.desktop, m_settings, m_services.sound, capturePanelMonitor))
         m_controller->wireMode(slot, std::move(mode));
     m_hotkeys = std::make_unique<HotkeyRegistrations>(m_services.hotkeys);
+    // Freed desktop bindings are remembered beside the settings file, not in it.
+    if (!m_folders.settingsFolder.isEmpty()) {
+        m_desktopShortcuts = std::make_unique<DesktopShortcutHolders>(
+            DesktopShortcutHolders::currentSession(m_services.hotkeys.windowManagerName()),
+            AddTrailingBackslash(m_folders.settingsFolder) + QStringLiteral("FreedDesktopShortcuts.json"));
+    }
 
     m_panel = std::make_unique<TMainPanel>(startup, m_services,
-        PanelParts {m_folders, m_settings, m_busy, *m_controller, *m_editors, *m_hotkeys, [this] { saveSettings(); }});
+        PanelParts {m_folders, m_settings, m_busy, *m_controller, *m_editors, *m_hotkeys, [this] { saveSettings(); },
+            m_desktopShortcuts.get()});
     TMainPanel &panel = *m_panel;
 
     m_editors->panelCommands = [&panel](TMainWin &editor) { panel.wireEditorCommands(editor); };

@@ -8,6 +8,7 @@
 #include <memory>
 
 class CaptureController;
+class DesktopShortcutHolders;
 class EditorFactory;
 class HotkeyRegistrations;
 
@@ -47,5 +48,6 @@ private:
     std::unique_ptr<EditorFactory> m_editors;
     std::unique_ptr<CaptureController> m_controller;
     std::unique_ptr<HotkeyRegistrations> m_hotkeys;
+    std::unique_ptr<DesktopShortcutHolders> m_desktopShortcuts;
     std::unique_ptr<TMainPanel> m_panel;
 };

@@ -34,6 +34,8 @@ void WireSettingsWindow(TMainPanel &panel, KeyboardGrab *keyboardGrab)
         hooks.storeTemplateList = [&panel](const QString &list) { panel.Settings().TemplateList = list; };
         hooks.commitSettings = [&panel](const TProgramSettings &settings) { panel.Settings() = settings; };
         hooks.saveSettings = [&panel] { panel.SaveSettings(); };
+        hooks.freedDesktopShortcuts = [&panel] { return panel.FreedDesktopShortcuts(); };
+        hooks.restoreDesktopShortcuts = [&panel] { return panel.RestoreDesktopShortcuts(); };
         hooks.keyboardGrab = keyboardGrab;
         // Over an open editor the dialog belongs to the editor, so it stays above it.
         QWidget *owner = visibleEditor();

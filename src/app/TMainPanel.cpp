@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QSystemTrayIcon>
@@ -82,7 +83,7 @@ QSize virtualDesktopSize()
 TMainPanel::TMainPanel(const PanelStartup &startup, const PanelServices &services, PanelParts parts, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_services(services),
       m_folders(parts.folders), m_settings(parts.settings), m_busy(parts.busy), m_controller(parts.controller),
-      m_editors(parts.editors), m_hotkeys(parts.hotkeys), m_saveSettings(std::move(parts.saveSettings))
+      m_editors(parts.editors), m_hotkeys(parts.hotkeys), m_desktopShortcuts(parts.desktopShortcuts), m_saveSettings(std::move(parts.saveSettings))
 {
     FormCreate(startup);
 }
@@ -318,6 +319,13 @@ void TMainPanel::FormCreate(const PanelStartup &startup)
     informationMessage = [](QWidget *parent, const QString &text) {
         QMessageBox::information(parent, AppInfo::displayName(), text);
     };
+    askToFreeShortcuts = [](QWidget *parent, const QString &text, const QString &freeButton) {
+        QMessageBox box(QMessageBox::Information, AppInfo::displayName(), text, QMessageBox::Ok, parent);
+        QPushButton *free = box.addButton(freeButton, QMessageBox::AcceptRole);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.exec();
+        return box.clickedButton() == free;
+    };
     showBalloon = [this](const QString &title, const QString &text, int ms) {
         if (!m_tray || !m_tray->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable())
             return false;
@@ -346,11 +354,8 @@ void TMainPanel::FormCreate(const PanelStartup &startup)
     // inside the constructor would keep the panel off screen and the program deaf to a request
     // to end until the user answered it.
     RegisterHotkeys(false);
-    if (!m_hotkeys.report().isEmpty()) {
-        QTimer::singleShot(0, this, [this] {
-            informationMessage(this, HotkeyRegistrations::conflictMessage(m_hotkeys.report()));
-        });
-    }
+    if (!m_hotkeys.report().isEmpty())
+        QTimer::singleShot(0, this, &TMainPanel::ReportHotkeyConflicts);
 
     m_minimizeRamTimer.setSingleShot(true);
     m_minimizeRamTimer.setInterval(WorkingSetTrimDelayMs);
@@ -429,8 +434,7 @@ void TMainPanel::EndSessionSave()
 
 void TMainPanel::RegisterHotkeys(bool reportConflicts)
 {
-    m_hotkeys.RegisterHotkeys(m_settings, reportConflicts,
-                               [this](const QString &message) { informationMessage(this, message); });
+    m_hotkeys.RegisterHotkeys(m_settings, false);
     for (int slot = 1; slot <= 8; ++slot) {
         m_commandButtons[std::size_t(slot)]->setToolTip(m_hotkeys.buttonHint(slot, commandCaption(slot)));
         QAction *trayItem = m_menus.trayItem(slot);
@@ -438,6 +442,8 @@ void TMainPanel::RegisterHotkeys(bool reportConflicts)
         // The menu only shows the key; the hotkey itself does the work.
         trayItem->setShortcutContext(Qt::WidgetShortcut);
     }
+    if (reportConflicts && !m_hotkeys.report().isEmpty())
+        ReportHotkeyConflicts();
 }
 
 void TMainPanel::ReleaseHotkeys()

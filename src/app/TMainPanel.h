@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class DesktopShortcutHolders;
 class HintManager;
 class HotkeyRegistrations;
 class HotkeyService;
@@ -56,6 +57,8 @@ struct PanelParts {
     HotkeyRegistrations &hotkeys;
     // Writes the settings to their file.
     std::function<void()> saveSettings;
+    // Who on the desktop holds refused hotkeys, and freeing them; null: not known.
+    DesktopShortcutHolders *desktopShortcuts = nullptr;
 };
 
 // Where the toolbar row's controls sit, in panel coordinates.
@@ -135,6 +138,14 @@ public:
     // button hints and tray shortcuts.
     void RegisterHotkeys(bool reportConflicts);
     void ReleaseHotkeys();
+    // Tells the user about the combinations the last registration was refused; where the
+    // desktop's own bindings hold them, names them and offers to free them. After freeing, the
+    // hotkeys are registered again and the outcome is reported.
+    void ReportHotkeyConflicts();
+    // The desktop bindings freed earlier, one line each, and giving them back to the desktop
+    // (our registrations are dropped meanwhile and made again afterwards). The text says how it went.
+    QStringList FreedDesktopShortcuts() const;
+    QString RestoreDesktopShortcuts();
 
     // --- Output -----------------------------------------------------------------------------
     // Brings the menus, the output button and the file in line with CaptureDestination.
@@ -192,6 +203,8 @@ public:
     // --- Replaceable for tests --------------------------------------------------------------
     // Shows an information message box.
     std::function<void(QWidget *parent, const QString &text)> informationMessage;
+    // Shows the conflict message with a button that frees the keys; true when it was pressed.
+    std::function<bool(QWidget *parent, const QString &text, const QString &freeButton)> askToFreeShortcuts;
     // The balloon of the first minimise (title, text, milliseconds). False when it could not be
     // shown (the desktop has no tray).
     std::function<bool(const QString &title, const QString &text, int ms)> showBalloon;
@@ -229,6 +242,7 @@ private:
     CaptureController &m_controller;
     EditorFactory &m_editors;
     HotkeyRegistrations &m_hotkeys;
+    DesktopShortcutHolders *m_desktopShortcuts = nullptr;
     std::function<void()> m_saveSettings;
     bool m_created = false;
     bool m_destroyed = false;

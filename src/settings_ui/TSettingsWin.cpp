@@ -139,6 +139,7 @@ void TSettingsWin::FormShow()
     for (int slot = 1; slot <= HotkeySlotCount; ++slot)
         m_hotkeys[std::size_t(slot - 1)] = HotkeySlotBinding(m_settings, slot);
     refreshHotkeyFields();
+    updateRestoreDesktopShortcuts();
 }
 
 void TSettingsWin::loadControls()
@@ -273,6 +274,22 @@ void TSettingsWin::HotkeyFieldClick(int slot)
         m_hotkeys[std::size_t(slot - 1)] = editor.pair();
         refreshHotkeyFields();
     }
+}
+
+void TSettingsWin::updateRestoreDesktopShortcuts()
+{
+    const QStringList freed = m_hooks.freedDesktopShortcuts ? m_hooks.freedDesktopShortcuts() : QStringList();
+    m_restoreDesktopShortcuts->setVisible(!freed.isEmpty() && m_hooks.restoreDesktopShortcuts);
+    m_restoreDesktopShortcuts->setToolTip(QStringLiteral("把为本程序释放的桌面快捷键还给桌面:\n") + freed.join(QLatin1Char('\n')));
+}
+
+void TSettingsWin::BntRestoreDesktopShortcutsClick()
+{
+    if (!m_hooks.restoreDesktopShortcuts)
+        return;
+    const QString message = m_hooks.restoreDesktopShortcuts();
+    updateRestoreDesktopShortcuts();
+    ShowSettingsMessage(this, QMessageBox::Information, message);
 }
 
 void TSettingsWin::BntTemplateHelpClick()

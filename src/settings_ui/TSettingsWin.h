@@ -48,6 +48,11 @@ struct SettingsWinHooks {
     std::function<void(const TProgramSettings &)> commitSettings;
     // Writes the settings file.
     std::function<void()> saveSettings;
+    // The desktop's key bindings the program freed, one line each; none hides the button that
+    // restores them.
+    std::function<QStringList()> freedDesktopShortcuts;
+    // Gives them back to the desktop; returns the message to show.
+    std::function<QString()> restoreDesktopShortcuts;
     // Holds the keyboard for the hotkey editor; may be null.
     KeyboardGrab *keyboardGrab = nullptr;
     // Where the start-up entry lives, and the program it starts (empty: this executable).
@@ -101,6 +106,8 @@ private:
     const QWidget *anchor() const;
 
     void HotkeyFieldClick(int slot);
+    void BntRestoreDesktopShortcutsClick();
+    void updateRestoreDesktopShortcuts();
     void BntTemplateHelpClick();
     void BntTemplateListClick();
     void BntResetSerialClick();
@@ -153,6 +160,7 @@ private:
     QLabel *m_serialLabel = nullptr;
     NumberEdit *m_serial = nullptr;
     QPushButton *m_resetSerial = nullptr;
+    QPushButton *m_restoreDesktopShortcuts = nullptr;
     // "自动保存"
     QLineEdit *m_outputFolder = nullptr;
     QToolButton *m_browseFolder = nullptr;

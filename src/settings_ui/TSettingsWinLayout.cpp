@@ -157,7 +157,12 @@ void TSettingsWin::createHotkeyGroup()
     QFont headingFont = group->font();
     headingFont.setBold(true);
     label(QStringLiteral("功能"), group, QRect(12, 20, 150, 18))->setFont(headingFont);
-    label(QStringLiteral("快捷键"), group, QRect(170, 20, 160, 18))->setFont(headingFont);
+    label(QStringLiteral("快捷键"), group, QRect(170, 20, 60, 18))->setFont(headingFont);
+    // Shown only while desktop bindings freed for our hotkeys wait to be given back.
+    m_restoreDesktopShortcuts = new QPushButton(QStringLiteral("恢复桌面快捷键"), group);
+    m_restoreDesktopShortcuts->setObjectName(QStringLiteral("BntRestoreDesktopShortcuts"));
+    m_restoreDesktopShortcuts->setGeometry(230, 15, 108, 24);
+    connect(m_restoreDesktopShortcuts, &QPushButton::clicked, this, &TSettingsWin::BntRestoreDesktopShortcutsClick);
     const QString captions[HotkeySlotCount] = {
         QStringLiteral("捕捉活动窗口 :"),
         QStringLiteral("捕捉窗口 / 对象 :"),
