@@ -287,6 +287,11 @@ QIcon icon(Glyph glyph)
     return result;
 }
 
+QPixmap programPicture(int size)
+{
+    return render(Glyph::Program, size);
+}
+
 // A drop-down button's picture: the item's picture with a small arrow beside it.
 QIcon withDropDownArrow(const QIcon &icon)
 {

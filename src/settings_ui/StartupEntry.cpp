@@ -155,7 +155,8 @@ QByteArray StartupEntryText(const QString &executable)
     QString text = QStringLiteral("[Desktop Entry]\n"
                                   "Type=Application\n"
                                   "Name=Quorbel Capture\n"
-                                  "Comment=Quorbel Capture\n");
+                                  "Comment=Quorbel Capture\n"
+                                  "Icon=quorbel-capture\n");
     text += QStringLiteral("Exec=") + ExecArgument(executable) + QStringLiteral(" -Silent\n");
     text += QStringLiteral("Path=") + escapeValue(folder) + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");

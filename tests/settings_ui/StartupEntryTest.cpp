@@ -1,11 +1,14 @@
 #include "settings_ui/StartupEntry.h"
 #include "settings_ui/SettingsRules.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -73,6 +76,23 @@ TEST(ExecArgument, EntryTextRunsTheProgramSilently)
     EXPECT_TRUE(text.contains(QStringLiteral("\nComment=Quorbel Capture\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"/opt/Quorbel Capture/quorbel-capture\" -Silent\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nPath=/opt/Quorbel Capture\n")));
+}
+
+TEST(ExecArgument, EntryNamesTheProgramAndIconAsTheMenuEntryDoes)
+{
+    QFile menuEntry(TestSupport::dataPath(QStringLiteral("../../data/quorbel-capture.desktop.in")));
+    ASSERT_TRUE(menuEntry.open(QIODevice::ReadOnly));
+    const QStringList menuLines = QString::fromUtf8(menuEntry.readAll()).split(QLatin1Char('\n'));
+    const QStringList startupLines
+        = QString::fromUtf8(StartupEntryText(QStringLiteral("/usr/bin/quorbel-capture"))).split(QLatin1Char('\n'));
+    for (const QString &key : {QStringLiteral("Name="), QStringLiteral("Icon=")}) {
+        const auto line = [&key](const QStringList &lines) {
+            const auto found = std::find_if(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.startsWith(key); });
+            return found == lines.cend() ? QString() : *found;
+        };
+        EXPECT_FALSE(line(menuLines).isEmpty()) << key.toStdString();
+        EXPECT_EQ(line(startupLines), line(menuLines));
+    }
 }
 
 TEST(AutostartFolders, FollowXdgConfigHome)
