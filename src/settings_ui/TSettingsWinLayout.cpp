@@ -161,7 +161,7 @@ void TSettingsWin::createHotkeyGroup()
     // Shown only while desktop bindings freed for our hotkeys wait to be given back.
     m_restoreDesktopShortcuts = new QPushButton(QStringLiteral("恢复桌面快捷键"), group);
     m_restoreDesktopShortcuts->setObjectName(QStringLiteral("BntRestoreDesktopShortcuts"));
-    m_restoreDesktopShortcuts->setGeometry(230, 15, 108, 24);
+    m_restoreDesktopShortcuts->setGeometry(232, 17, 106, 22);
     connect(m_restoreDesktopShortcuts, &QPushButton::clicked, this, &TSettingsWin::BntRestoreDesktopShortcutsClick);
     const QString captions[HotkeySlotCount] = {
         QStringLiteral("捕捉活动窗口 :"),

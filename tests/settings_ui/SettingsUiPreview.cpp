@@ -75,6 +75,16 @@ int main(int argc, char **argv)
         shoot(&dialog, folder + QStringLiteral("/settings-custom.png"));
     }
     {
+        // Desktop bindings freed for our hotkeys wait to be given back.
+        SettingsWinHooks freedHooks = hooks;
+        freedHooks.freedDesktopShortcuts = [] {
+            return QStringList{QStringLiteral("Openbox: A-Print (scrot -s)"), QStringLiteral("Openbox: Print (scrot)")};
+        };
+        freedHooks.restoreDesktopShortcuts = [] { return QString(); };
+        TSettingsWin dialog(settings, freedHooks);
+        shoot(&dialog, folder + QStringLiteral("/settings-restore.png"));
+    }
+    {
         THotkeyWin dialog(&grab, nullptr);
         dialog.setPair({3, 44});
         shoot(&dialog, folder + QStringLiteral("/hotkey.png"));

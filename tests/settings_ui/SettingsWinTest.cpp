@@ -76,6 +76,12 @@ protected:
             log << QStringLiteral("save");
             EXPECT_TRUE(SaveSettings(settings, temp.path()));
         };
+        hooks.freedDesktopShortcuts = [this] { return freed; };
+        hooks.restoreDesktopShortcuts = [this] {
+            log << QStringLiteral("restore");
+            freed.clear();
+            return QStringLiteral("restored");
+        };
         hooks.keyboardGrab = &grab;
         hooks.autostart = autostart;
         hooks.executable = QStringLiteral("/usr/bin/quorbel-capture");
@@ -130,6 +136,7 @@ protected:
     FakeKeyboardGrab grab;
     QStringList log;
     QStringList conflicts;
+    QStringList freed;
     std::unique_ptr<TSettingsWin> dialog;
 };
 
@@ -629,4 +636,26 @@ TEST_F(SettingsWinTest, OpenedForTheAutomaticSaveFocusesTheOutputFolder)
     open(false);
     QTest::qWait(20);
     EXPECT_NE(dialog->focusWidget(), control<QLineEdit>("AutoOutputFolder"));
+}
+
+TEST_F(SettingsWinTest, FreedDesktopBindingsAreGivenBackFromTheHotkeyGroup)
+{
+    open();
+    EXPECT_FALSE(control<QPushButton>("BntRestoreDesktopShortcuts")->isVisible()) << "nothing was freed";
+    dialog->reject();
+
+    freed = {QStringLiteral("Openbox: A-Print (scrot -s)"), QStringLiteral("Openbox: Print (scrot)")};
+    open();
+    QPushButton *restore = control<QPushButton>("BntRestoreDesktopShortcuts");
+    ASSERT_TRUE(restore->isVisible());
+    EXPECT_EQ(restore->text(), QStringLiteral("恢复桌面快捷键"));
+    EXPECT_TRUE(restore->toolTip().endsWith(QStringLiteral("\nOpenbox: A-Print (scrot -s)\nOpenbox: Print (scrot)")));
+    Shown shown;
+    answer(QMessageBox::Ok, &shown);
+    click(restore);
+    EXPECT_EQ(shown.text, QStringLiteral("restored"));
+    EXPECT_EQ(log, QStringList{QStringLiteral("restore")});
+    EXPECT_FALSE(restore->isVisible());
+    EXPECT_TRUE(settings == before);
+    dialog->reject();
 }
