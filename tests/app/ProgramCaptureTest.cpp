@@ -9,7 +9,6 @@
 #include "XClientProcess.h"
 
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -74,18 +73,6 @@ quint32 activeWindow()
     static const QRegularExpression id(QStringLiteral("window id # (0x[0-9a-f]+)"));
     const auto match = id.match(text);
     return match.hasMatch() ? match.captured(1).toUInt(nullptr, 16) : 0;
-}
-
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs = 15000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (condition())
-            return true;
-        QTest::qWait(50);
-    }
-    return condition();
 }
 
 class ProgramCapture : public ::testing::Test {

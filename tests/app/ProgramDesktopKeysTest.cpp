@@ -5,7 +5,6 @@
 #include "settings/TProgramSettings.h"
 #include "support/ProgramWindows.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,18 +18,6 @@
 namespace {
 
 constexpr xcb_keysym_t KeyTab = 0xff09, KeySpace = 0x20, KeyReturn = 0xff0d;
-
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs = 15000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (condition())
-            return true;
-        QTest::qWait(50);
-    }
-    return condition();
-}
 
 // A window of ours larger than the panel (213 × 52): a message box.
 bool messageBoxShown()

@@ -3,7 +3,6 @@
 #include "settings/TProgramSettings.h"
 #include "support/ProgramWindows.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPoint>
@@ -18,18 +17,6 @@
 #include <memory>
 
 namespace {
-
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs = 15000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (condition())
-            return true;
-        QThread::msleep(50);
-    }
-    return condition();
-}
 
 class ProgramStarts : public ::testing::Test {
 protected:

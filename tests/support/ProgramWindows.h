@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <vector>
 
@@ -21,3 +23,17 @@ struct ProgramWindow {
 
 // The program's windows on the display, from the window tree.
 std::vector<ProgramWindow> programWindows();
+
+// Waits until `condition` holds, running the event loop meanwhile; false when it still does not
+// after `timeoutMs`.
+template <typename Condition>
+bool waitFor(Condition condition, int timeoutMs = 15000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (condition())
+            return true;
+        QTest::qWait(50);
+    }
+    return condition();
+}
