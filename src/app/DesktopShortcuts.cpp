@@ -33,6 +33,18 @@ const DesktopRow *desktopRow(DesktopKind desktop)
     return nullptr;
 }
 
+// The value a table gives a word; nothing for words it does not hold.
+template <typename T, std::size_t N>
+std::optional<T> lookUp(const std::array<std::pair<const char *, T>, N> &table, QStringView word,
+                        Qt::CaseSensitivity caseSensitivity = Qt::CaseInsensitive)
+{
+    for (const auto &[text, value] : table) {
+        if (word.compare(QLatin1String(text), caseSensitivity) == 0)
+            return value;
+    }
+    return std::nullopt;
+}
+
 // The desktop a session or window-manager name stands for.
 DesktopKind desktopFromName(const QString &name)
 {
@@ -54,12 +66,7 @@ DesktopKind desktopFromName(const QString &name)
         {"kwin", DesktopKind::Kde},
         {"openbox", DesktopKind::Openbox},
     }};
-    const QString lower = name.trimmed().toLower();
-    for (const auto &[text, desktop] : names) {
-        if (lower == QLatin1String(text))
-            return desktop;
-    }
-    return DesktopKind::Unknown;
+    return lookUp(names, QStringView(name).trimmed()).value_or(DesktopKind::Unknown);
 }
 
 // Modifier words of accelerators and key sequences, in our bits; -1 for modifiers our hotkeys
@@ -81,11 +88,7 @@ int modifierBit(QStringView word)
         {"hyper", -1},
         {"release", -1},
     }};
-    for (const auto &[text, bit] : words) {
-        if (word.compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
-            return bit;
-    }
-    return -1;
+    return lookUp(words, word).value_or(-1);
 }
 
 std::optional<HotkeyBinding> combination(int modifiers, QStringView keyName)
@@ -332,23 +335,18 @@ std::optional<HotkeyBinding> parseOpenboxKey(QStringView key)
     const QList<QStringView> parts = first.split(QLatin1Char('-'));
     int modifiers = 0;
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        static const std::array<std::pair<const char *, int>, 5> letters{{
+        static const std::array<std::pair<const char *, int>, 6> letters{{
             {"S", HotkeyService::HotkeyShift},
             {"C", HotkeyService::HotkeyCtrl},
             {"A", HotkeyService::HotkeyAlt},
             {"W", HotkeyService::HotkeyWin},
             {"Mod1", HotkeyService::HotkeyAlt},
+            {"Mod4", HotkeyService::HotkeyWin},
         }};
-        int bit = -1;
-        for (const auto &[text, value] : letters) {
-            if (parts[i] == QLatin1String(text))
-                bit = value;
-        }
-        if (parts[i] == QLatin1String("Mod4"))
-            bit = HotkeyService::HotkeyWin;
-        if (bit < 0)
+        const std::optional<int> bit = lookUp(letters, parts[i], Qt::CaseSensitive);
+        if (!bit)
             return std::nullopt;
-        modifiers |= bit;
+        modifiers |= *bit;
     }
     return combination(modifiers, parts.back());
 }
