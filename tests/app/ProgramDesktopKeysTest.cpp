@@ -94,7 +94,9 @@ TEST(ProgramDesktopKeys, StockOpenboxBindingsAreFreedWithConsentAndPrintScreenCa
     EXPECT_FALSE(edited.contains("<keybind key=\"Print\">"));
     EXPECT_FALSE(edited.contains("<keybind key=\"A-Print\">"));
     EXPECT_TRUE(edited.contains("<keybind key=\"A-Tab\">"));
-    EXPECT_TRUE(QFileInfo::exists(root.filePath(QStringLiteral("config/Quorbel/QBC/FreedDesktopShortcuts.json"))));
+    // The old bindings are remembered right after the configuration is written.
+    const QString remembered = root.filePath(QStringLiteral("config/Quorbel/QBC/FreedDesktopShortcuts.json"));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(remembered); }));
 
     // The outcome message, then Print Screen is ours.
     QTest::qWait(800);
