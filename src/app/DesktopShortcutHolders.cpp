@@ -416,15 +416,23 @@ Status DesktopShortcutHolders::restore()
                 break;
             }
             const QString before = undo[QStringLiteral("before")].toString();
-            QString value = before;
-            // Changed since: put our key back beside what the user chose.
-            if (*current != undo[QStringLiteral("after")].toString() && !current->startsWith(QLatin1Char('\''))) {
+            if (*current == undo[QStringLiteral("after")].toString()) {
+                // Most keys had their default value: resetting keeps them following the desktop's
+                // defaults, as before; a value of the user's own is written back.
+                const auto [schema, key] = schemaAndKey(shortcut.where);
+                const Result<QString> reset = runChecked(QStringLiteral("gsettings"), {QStringLiteral("reset"), schema, key});
+                const Result<QString> value = gsettingsValue(shortcut.where);
+                if (!reset || !value || *value != before)
+                    outcome = setGSettingsValue(shortcut.where, before);
+            } else if (!current->startsWith(QLatin1Char('\''))) {
+                // Changed since: our key goes back beside what the user chose.
                 QStringList values = parseGSettingsStrings(*current);
                 if (!values.contains(shortcut.keyText))
                     values.append(shortcut.keyText);
-                value = gsettingsStringList(values);
+                outcome = setGSettingsValue(shortcut.where, gsettingsStringList(values));
+            } else if (current->size() <= 2) {
+                outcome = setGSettingsValue(shortcut.where, before);
             }
-            outcome = setGSettingsValue(shortcut.where, value);
         } else if (shortcut.desktop == DesktopKind::Xfce) {
             const Result<QString> set = runChecked(QStringLiteral("xfconf-query"),
                                                    {QStringLiteral("-c"), XfconfChannel, QStringLiteral("-p"), shortcut.where,

@@ -147,22 +147,28 @@ TEST(DesktopShortcutHolders, GnomeScreenshotKeysAreFreedAndRestoredThroughGSetti
     DesktopShortcutHolders holders({DesktopKind::Gnome, configHome()},
                                    settings.filePath(QStringLiteral("FreedDesktopShortcuts.json")));
     const QString schema = QStringLiteral("org.gnome.shell.keybindings");
+    const auto value = [&schema](const char *key) {
+        return tool(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, QLatin1String(key)});
+    };
+    // One key of the user's own beside a default one: freeing takes out only our combination.
+    tool(QStringLiteral("gsettings"),
+         {QStringLiteral("set"), schema, QStringLiteral("screenshot-window"), QStringLiteral("['<Alt>Print', '<Super>w']")});
     const QList<HeldShortcut> held = holders.find(PrintKeys);
     ASSERT_EQ(keyTexts(held),
               (QStringList{QStringLiteral("<Shift>Print"), QStringLiteral("<Alt>Print"), QStringLiteral("Print")}));
     EXPECT_EQ(held[2].where, schema + QStringLiteral(" show-screenshot-ui"));
 
     ASSERT_TRUE(holders.free(held));
-    for (const char *key : {"screenshot", "screenshot-window", "show-screenshot-ui"})
-        EXPECT_EQ(tool(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, QLatin1String(key)}), QStringLiteral("@as []")) << key;
+    EXPECT_EQ(value("screenshot"), QStringLiteral("@as []"));
+    EXPECT_EQ(value("show-screenshot-ui"), QStringLiteral("@as []"));
+    EXPECT_EQ(value("screenshot-window"), QStringLiteral("['<Super>w']"));
     EXPECT_TRUE(holders.find(PrintKeys).isEmpty());
     EXPECT_EQ(holders.freed().size(), 3);
 
     ASSERT_TRUE(holders.restore());
-    EXPECT_EQ(tool(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, QStringLiteral("show-screenshot-ui")}),
-              QStringLiteral("['Print']"));
-    EXPECT_EQ(tool(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, QStringLiteral("screenshot-window")}),
-              QStringLiteral("['<Alt>Print']"));
+    EXPECT_EQ(value("show-screenshot-ui"), QStringLiteral("['Print']"));
+    EXPECT_EQ(value("screenshot"), QStringLiteral("['<Shift>Print']"));
+    EXPECT_EQ(value("screenshot-window"), QStringLiteral("['<Alt>Print', '<Super>w']"));
     EXPECT_TRUE(holders.freed().isEmpty());
     EXPECT_FALSE(QFile::exists(settings.filePath(QStringLiteral("FreedDesktopShortcuts.json"))));
 }
