@@ -1,3 +1,4 @@
+#include "app/HotkeyConflicts.h"
 #include "app/HotkeyRegistrations.h"
 #include "platform/fake/FakeHotkeyService.h"
 #include "settings/HotkeyCodes.h"
@@ -205,6 +206,53 @@ TEST(RegisterHotkeys, ConflictReportListsEachRefusalOnItsOwnLine)
         EXPECT_TRUE(r.registrations.registered(slot)) << "the other slots still work: " << slot;
     EXPECT_EQ(r.registrations.buttonHint(1, QStringLiteral("捕捉活动窗口")), QStringLiteral("捕捉活动窗口"));
     EXPECT_EQ(r.registrations.trayShortCut(5), QKeySequence());
+}
+
+TEST(RegisterHotkeys, RefusedCombinationsAreKeptForFindingTheirHolder)
+{
+    Registrar r;
+    TProgramSettings settings;
+    r.service.holdElsewhere(PrintScreen, 0);
+    r.service.holdElsewhere(PrintScreen, Alt);
+    r.registerAll(settings, false);
+    EXPECT_EQ(r.registrations.refused(), (QList<HotkeyBinding>{{Alt, PrintScreen}, {0, PrintScreen}}));
+    TProgramSettings none;
+    for (int slot = 1; slot <= HotkeySlotCount; ++slot)
+        SetHotkeySlotBinding(none, slot, {});
+    r.registerAll(none, false);
+    EXPECT_TRUE(r.registrations.refused().isEmpty());
+}
+
+TEST(HotkeyConflicts, MessageKeepsItsTextAndNamesTheDesktopBindings)
+{
+    const QString report = QStringLiteral("Print  -->  \"捕捉全屏幕\"\n");
+    const HeldShortcut openbox{DesktopKind::Openbox, QStringLiteral("/etc/xdg/openbox/rc.xml"), QStringLiteral("Print"),
+                               QStringLiteral("scrot"), {0, PrintScreen}, true};
+    const HeldShortcut kde{DesktopKind::Kde, QStringLiteral("org.kde.spectacle.desktop/_launch"), QStringLiteral("Print"),
+                           QStringLiteral("Spectacle"), {0, PrintScreen}, false};
+    struct Case {
+        QList<HeldShortcut> held;
+        QString added;
+        QString button;
+    };
+    const Case cases[] = {
+        {{}, QString(), QStringLiteral("释放这些快捷键")},
+        {{openbox},
+         QStringLiteral("\n占用这些快捷键的是桌面 Openbox:\n    Print  -->  scrot\n\n"
+                        "点击 \"释放此快捷键\" 可以从桌面的快捷键设置中移除它们，以后可以在设置中恢复。\n"),
+         QStringLiteral("释放此快捷键")},
+        {{kde},
+         QStringLiteral("\n占用这些快捷键的是桌面 KDE Plasma:\n    Print  -->  Spectacle\n\n"
+                        "请在桌面的快捷键设置中更改或移除它们。\n"),
+         QStringLiteral("释放此快捷键")},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(hotkeyConflictText(report, c.held), FixedConflictText + report + c.added);
+        EXPECT_EQ(freeShortcutsButtonText(c.held), c.button);
+    }
+    EXPECT_EQ(shortcutsFreedText({openbox}, QString()),
+              QStringLiteral("已从桌面 Openbox 释放快捷键，现在可以使用了。\n\n要恢复桌面原来的快捷键，请在设置中点击 \"恢复桌面快捷键\"。"));
+    EXPECT_EQ(shortcutsFreedText({openbox}, report), FixedConflictText + report);
 }
 
 TEST(RegisterHotkeys, WithoutReportConflictsAreNotShown)
