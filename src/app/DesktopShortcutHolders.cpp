@@ -28,14 +28,15 @@ QStringList gsettingsSchemas(DesktopKind desktop)
     switch (desktop) {
     case DesktopKind::Gnome:
         return {QStringLiteral("org.gnome.shell.keybindings"),
-                QStringLiteral("org.gnome.settings-daemon.plugins.media-keys"),
-                QStringLiteral("org.gnome.desktop.wm.keybindings"), QStringLiteral("org.gnome.mutter.keybindings")};
+            QStringLiteral("org.gnome.settings-daemon.plugins.media-keys"),
+            QStringLiteral("org.gnome.desktop.wm.keybindings"),
+            QStringLiteral("org.gnome.mutter.keybindings")};
     case DesktopKind::Cinnamon:
         return {QStringLiteral("org.cinnamon.desktop.keybindings.media-keys"),
-                QStringLiteral("org.cinnamon.desktop.keybindings.wm")};
+            QStringLiteral("org.cinnamon.desktop.keybindings.wm")};
     case DesktopKind::Mate:
         return {QStringLiteral("org.mate.SettingsDaemon.plugins.media-keys"),
-                QStringLiteral("org.mate.Marco.global-keybindings")};
+            QStringLiteral("org.mate.Marco.global-keybindings")};
     default:
         return {};
     }
@@ -74,9 +75,10 @@ Result<QString> runChecked(const QString &program, const QStringList &arguments)
 {
     const ToolRun run = runTool(program, arguments);
     if (!run.finished || run.exitCode != 0) {
-        return Error{QStringLiteral("%1 %2 failed: %3")
-                         .arg(program, arguments.join(QLatin1Char(' ')),
-                              run.errors.isEmpty() ? QStringLiteral("exit %1").arg(run.exitCode) : run.errors)};
+        return Error {
+            QStringLiteral("%1 %2 failed: %3")
+                .arg(program, arguments.join(QLatin1Char(' ')),
+                    run.errors.isEmpty() ? QStringLiteral("exit %1").arg(run.exitCode) : run.errors)};
     }
     return run.output;
 }
@@ -105,7 +107,8 @@ Result<QString> gsettingsValue(const QString &where)
 Status setGSettingsValue(const QString &where, const QString &value)
 {
     const auto [schema, key] = schemaAndKey(where);
-    const Result<QString> set = runChecked(QStringLiteral("gsettings"), {QStringLiteral("set"), schema, key, value});
+    const Result<QString> set
+        = runChecked(QStringLiteral("gsettings"), {QStringLiteral("set"), schema, key, value});
     return set ? Status() : Status(set.error());
 }
 
@@ -141,7 +144,8 @@ FreedRecord fromJson(const QJsonObject &object)
     record.shortcut.where = object[QStringLiteral("where")].toString();
     record.shortcut.keyText = object[QStringLiteral("key")].toString();
     record.shortcut.action = object[QStringLiteral("action")].toString();
-    record.shortcut.combination = {object[QStringLiteral("modifiers")].toInt(), object[QStringLiteral("code")].toInt()};
+    record.shortcut.combination
+        = {object[QStringLiteral("modifiers")].toInt(), object[QStringLiteral("code")].toInt()};
     record.shortcut.canFree = true;
     return record;
 }
@@ -164,7 +168,7 @@ Status writeRecords(const QString &path, const QList<FreedRecord> &records)
 {
     if (records.isEmpty()) {
         if (QFile::exists(path) && !QFile::remove(path))
-            return Error{QStringLiteral("cannot remove %1").arg(path)};
+            return Error {QStringLiteral("cannot remove %1").arg(path)};
         return {};
     }
     QJsonArray array;
@@ -190,7 +194,7 @@ DesktopSession DesktopShortcutHolders::currentSession(const QString &windowManag
 {
     DesktopSession session;
     session.desktop = identifyDesktop(windowManagerName, qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
-                                      qEnvironmentVariable("DESKTOP_SESSION"));
+        qEnvironmentVariable("DESKTOP_SESSION"));
     session.configHome = GetAppDataFolder();
     return session;
 }
@@ -213,7 +217,8 @@ QList<HeldShortcut> DesktopShortcutHolders::find(const QList<HotkeyBinding> &com
 
 QString DesktopShortcutHolders::userOpenboxConfig() const
 {
-    return m_session.configHome.isEmpty() ? QString() : m_session.configHome + QStringLiteral("/openbox/rc.xml");
+    return m_session.configHome.isEmpty() ? QString()
+                                          : m_session.configHome + QStringLiteral("/openbox/rc.xml");
 }
 
 QList<HeldShortcut> DesktopShortcutHolders::findOpenbox(const QList<HotkeyBinding> &combinations) const
@@ -238,7 +243,8 @@ QList<HeldShortcut> DesktopShortcutHolders::findGSettings(const QList<HotkeyBind
 {
     QList<HeldShortcut> held;
     for (const QString &schema : gsettingsSchemas(m_session.desktop)) {
-        const ToolRun run = runTool(QStringLiteral("gsettings"), {QStringLiteral("list-recursively"), schema});
+        const ToolRun run
+            = runTool(QStringLiteral("gsettings"), {QStringLiteral("list-recursively"), schema});
         if (!run.finished || run.exitCode != 0)
             continue;
         for (const QString &line : run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -249,8 +255,8 @@ QList<HeldShortcut> DesktopShortcutHolders::findGSettings(const QList<HotkeyBind
             for (const QString &accelerator : parseGSettingsStrings(value)) {
                 const std::optional<HotkeyBinding> combination = parseAccelerator(accelerator);
                 if (holds(combination, combinations)) {
-                    held.append({m_session.desktop, parts[0] + QLatin1Char(' ') + parts[1], accelerator, parts[1],
-                                 *combination, true});
+                    held.append({m_session.desktop, parts[0] + QLatin1Char(' ') + parts[1], accelerator,
+                        parts[1], *combination, true});
                 }
             }
         }
@@ -262,14 +268,15 @@ QList<HeldShortcut> DesktopShortcutHolders::findXfconf(const QList<HotkeyBinding
 {
     QList<HeldShortcut> held;
     const ToolRun run = runTool(QStringLiteral("xfconf-query"),
-                                {QStringLiteral("-c"), XfconfChannel, QStringLiteral("-l"), QStringLiteral("-v")});
+        {QStringLiteral("-c"), XfconfChannel, QStringLiteral("-l"), QStringLiteral("-v")});
     if (!run.finished || run.exitCode != 0)
         return held;
     for (const XfconfProperty &property : parseXfconfListing(run.output)) {
         const QString accelerator = xfconfShortcutAccelerator(property.property);
         const std::optional<HotkeyBinding> combination = parseAccelerator(accelerator);
         if (holds(combination, combinations))
-            held.append({DesktopKind::Xfce, property.property, accelerator, property.value, *combination, true});
+            held.append(
+                {DesktopKind::Xfce, property.property, accelerator, property.value, *combination, true});
     }
     return held;
 }
@@ -284,8 +291,8 @@ QList<HeldShortcut> DesktopShortcutHolders::findKde(const QList<HotkeyBinding> &
     for (const KdeShortcut &shortcut : parseKdeGlobalShortcuts(QString::fromUtf8(*content))) {
         if (combinations.contains(shortcut.combination)) {
             held.append({DesktopKind::Kde, shortcut.group + QLatin1Char('/') + shortcut.key,
-                         HotkeyText(shortcut.combination.ctrl, shortcut.combination.code), shortcut.friendlyName,
-                         shortcut.combination, false});
+                HotkeyText(shortcut.combination.ctrl, shortcut.combination.code), shortcut.friendlyName,
+                shortcut.combination, false});
         }
     }
     return held;
@@ -299,14 +306,14 @@ Status DesktopShortcutHolders::free(const QList<HeldShortcut> &shortcuts)
     // Openbox: every binding comes out of one copy of the configuration, written once.
     QList<HeldShortcut> openbox;
     std::copy_if(shortcuts.cbegin(), shortcuts.cend(), std::back_inserter(openbox),
-                 [](const HeldShortcut &s) { return s.desktop == DesktopKind::Openbox && s.canFree; });
+        [](const HeldShortcut &s) { return s.desktop == DesktopKind::Openbox && s.canFree; });
     if (!openbox.isEmpty()) {
         const QString path = userOpenboxConfig();
         const bool createCopy = !path.isEmpty() && !QFileInfo::exists(path);
         const std::optional<QByteArray> original
             = readWholeFile(createCopy ? m_session.systemOpenboxConfig : path, MaxConfigSize);
         if (path.isEmpty() || !original)
-            return Error{QStringLiteral("cannot read the openbox configuration")};
+            return Error {QStringLiteral("cannot read the openbox configuration")};
         QByteArray content = *original;
         QList<FreedRecord> taken;
         for (const HeldShortcut &shortcut : openbox) {
@@ -316,9 +323,10 @@ Status DesktopShortcutHolders::free(const QList<HeldShortcut> &shortcuts)
             });
             if (found == keybinds.cend())
                 continue;
-            FreedRecord record{shortcut, {}};
+            FreedRecord record {shortcut, {}};
             record.shortcut.where = path;
-            record.undo[QStringLiteral("removed")] = QString::fromUtf8(content.mid(found->begin, found->end - found->begin));
+            record.undo[QStringLiteral("removed")]
+                = QString::fromUtf8(content.mid(found->begin, found->end - found->begin));
             record.undo[QStringLiteral("offset")] = double(found->begin);
             content.remove(found->begin, found->end - found->begin);
             record.undo[QStringLiteral("after")] = hashOf(content);
@@ -340,7 +348,7 @@ Status DesktopShortcutHolders::free(const QList<HeldShortcut> &shortcuts)
     for (const HeldShortcut &shortcut : shortcuts) {
         if (!shortcut.canFree || shortcut.desktop == DesktopKind::Openbox)
             continue;
-        FreedRecord record{shortcut, {}};
+        FreedRecord record {shortcut, {}};
         if (usesGSettings(shortcut.desktop)) {
             const Result<QString> before = gsettingsValue(shortcut.where);
             if (!before)
@@ -348,18 +356,19 @@ Status DesktopShortcutHolders::free(const QList<HeldShortcut> &shortcuts)
             const bool list = !before->startsWith(QLatin1Char('\''));
             QStringList kept = parseGSettingsStrings(*before);
             kept.erase(std::remove_if(kept.begin(), kept.end(),
-                                      [&](const QString &a) { return parseAccelerator(a) == shortcut.combination; }),
-                       kept.end());
-            if (const Status set = setGSettingsValue(shortcut.where, list ? gsettingsStringList(kept) : QStringLiteral("''"));
+                           [&](const QString &a) { return parseAccelerator(a) == shortcut.combination; }),
+                kept.end());
+            if (const Status set
+                = setGSettingsValue(shortcut.where, list ? gsettingsStringList(kept) : QStringLiteral("''"));
                 !set)
                 return set;
             const Result<QString> after = gsettingsValue(shortcut.where);
             record.undo[QStringLiteral("before")] = *before;
             record.undo[QStringLiteral("after")] = after ? *after : QString();
         } else if (shortcut.desktop == DesktopKind::Xfce) {
-            const Result<QString> removed = runChecked(
-                QStringLiteral("xfconf-query"),
-                {QStringLiteral("-c"), XfconfChannel, QStringLiteral("-p"), shortcut.where, QStringLiteral("-r")});
+            const Result<QString> removed = runChecked(QStringLiteral("xfconf-query"),
+                {QStringLiteral("-c"), XfconfChannel, QStringLiteral("-p"), shortcut.where,
+                    QStringLiteral("-r")});
             if (!removed)
                 return removed.error();
         } else {
@@ -397,14 +406,15 @@ Status DesktopShortcutHolders::restore()
             if (hashOf(content) != undo[QStringLiteral("after")].toString() || at > content.size())
                 at = openboxKeyboardEnd(content);
             if (at < 0) {
-                outcome = Error{QStringLiteral("%1 has no keyboard section").arg(shortcut.where)};
+                outcome = Error {QStringLiteral("%1 has no keyboard section").arg(shortcut.where)};
                 break;
             }
             content.insert(at, undo[QStringLiteral("removed")].toString().toUtf8());
-            const std::optional<QByteArray> system = readWholeFile(m_session.systemOpenboxConfig, MaxConfigSize);
+            const std::optional<QByteArray> system
+                = readWholeFile(m_session.systemOpenboxConfig, MaxConfigSize);
             if (undo[QStringLiteral("createdCopy")].toBool() && system && *system == content) {
                 if (!QFile::remove(shortcut.where))
-                    outcome = Error{QStringLiteral("cannot remove %1").arg(shortcut.where)};
+                    outcome = Error {QStringLiteral("cannot remove %1").arg(shortcut.where)};
             } else {
                 outcome = writeFileAtomically(shortcut.where, content);
             }
@@ -420,7 +430,8 @@ Status DesktopShortcutHolders::restore()
                 // Most keys had their default value: resetting keeps them following the desktop's
                 // defaults, as before; a value of the user's own is written back.
                 const auto [schema, key] = schemaAndKey(shortcut.where);
-                const Result<QString> reset = runChecked(QStringLiteral("gsettings"), {QStringLiteral("reset"), schema, key});
+                const Result<QString> reset
+                    = runChecked(QStringLiteral("gsettings"), {QStringLiteral("reset"), schema, key});
                 const Result<QString> value = gsettingsValue(shortcut.where);
                 if (!reset || !value || *value != before)
                     outcome = setGSettingsValue(shortcut.where, before);
@@ -435,9 +446,9 @@ Status DesktopShortcutHolders::restore()
             }
         } else if (shortcut.desktop == DesktopKind::Xfce) {
             const Result<QString> set = runChecked(QStringLiteral("xfconf-query"),
-                                                   {QStringLiteral("-c"), XfconfChannel, QStringLiteral("-p"), shortcut.where,
-                                                    QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("string"),
-                                                    QStringLiteral("-s"), shortcut.action});
+                {QStringLiteral("-c"), XfconfChannel, QStringLiteral("-p"), shortcut.where,
+                    QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("string"),
+                    QStringLiteral("-s"), shortcut.action});
             outcome = set ? Status() : Status(set.error());
         }
         if (!outcome)

@@ -15,7 +15,7 @@ struct DesktopRow {
     const char *displayName;
 };
 
-constexpr std::array<DesktopRow, 6> Desktops{{
+constexpr std::array<DesktopRow, 6> Desktops {{
     {DesktopKind::Openbox, "openbox", "Openbox"},
     {DesktopKind::Gnome, "gnome", "GNOME"},
     {DesktopKind::Cinnamon, "cinnamon", "Cinnamon"},
@@ -36,7 +36,7 @@ const DesktopRow *desktopRow(DesktopKind desktop)
 // The value a table gives a word; nothing for words it does not hold.
 template <typename T, std::size_t N>
 std::optional<T> lookUp(const std::array<std::pair<const char *, T>, N> &table, QStringView word,
-                        Qt::CaseSensitivity caseSensitivity = Qt::CaseInsensitive)
+    Qt::CaseSensitivity caseSensitivity = Qt::CaseInsensitive)
 {
     for (const auto &[text, value] : table) {
         if (word.compare(QLatin1String(text), caseSensitivity) == 0)
@@ -48,7 +48,7 @@ std::optional<T> lookUp(const std::array<std::pair<const char *, T>, N> &table, 
 // The desktop a session or window-manager name stands for.
 DesktopKind desktopFromName(const QString &name)
 {
-    static const std::array<std::pair<const char *, DesktopKind>, 16> names{{
+    static const std::array<std::pair<const char *, DesktopKind>, 16> names {{
         {"gnome", DesktopKind::Gnome},
         {"gnome-xorg", DesktopKind::Gnome},
         {"gnome shell", DesktopKind::Gnome},
@@ -73,7 +73,7 @@ DesktopKind desktopFromName(const QString &name)
 // cannot express (Meta, Hyper and the like).
 int modifierBit(QStringView word)
 {
-    static const std::array<std::pair<const char *, int>, 13> words{{
+    static const std::array<std::pair<const char *, int>, 13> words {{
         {"shift", HotkeyService::HotkeyShift},
         {"control", HotkeyService::HotkeyCtrl},
         {"ctrl", HotkeyService::HotkeyCtrl},
@@ -96,7 +96,7 @@ std::optional<HotkeyBinding> combination(int modifiers, QStringView keyName)
     const int key = virtualKeyFromKeyName(keyName);
     if (key == 0)
         return std::nullopt;
-    return HotkeyBinding{modifiers, key};
+    return HotkeyBinding {modifiers, key};
 }
 
 QString decodeXmlText(QByteArray text)
@@ -110,7 +110,7 @@ QString decodeXmlText(QByteArray text)
 // processing instructions, without building a tree (the file is edited by byte offsets).
 class XmlScanner {
 public:
-    explicit XmlScanner(const QByteArray &text) : m_text(text) {}
+    explicit XmlScanner(const QByteArray &text) : m_text(text) { }
 
     struct Tag {
         QByteArray name;
@@ -170,8 +170,8 @@ public:
 
     static QString attribute(const QByteArray &attributes, const char *name)
     {
-        const QRegularExpression pattern(QStringLiteral("(?:^|\\s)%1\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')")
-                                             .arg(QLatin1String(name)));
+        const QRegularExpression pattern(
+            QStringLiteral("(?:^|\\s)%1\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')").arg(QLatin1String(name)));
         const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(attributes));
         if (!match.hasMatch())
             return {};
@@ -246,7 +246,7 @@ KeyboardScan scanKeyboard(const QByteArray &rcXml)
             }
             if (depth == 0) {
                 current = {XmlScanner::attribute(tag->attributes, "key"), {},
-                           widenToLineStart(rcXml, tag->begin), 0};
+                    widenToLineStart(rcXml, tag->begin), 0};
                 haveCommand = false;
                 if (tag->selfClosing) {
                     current.end = widenToLineEnd(rcXml, tag->end);
@@ -296,8 +296,8 @@ DesktopKind desktopFromKey(const QString &key)
     return DesktopKind::Unknown;
 }
 
-DesktopKind identifyDesktop(const QString &windowManagerName, const QString &currentDesktop,
-                            const QString &desktopSession)
+DesktopKind identifyDesktop(
+    const QString &windowManagerName, const QString &currentDesktop, const QString &desktopSession)
 {
     for (const QString &name : currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         if (const DesktopKind desktop = desktopFromName(name); desktop != DesktopKind::Unknown)
@@ -314,7 +314,8 @@ int virtualKeyFromKeyName(QStringView name)
         return 0;
     if (name.size() == 1) {
         const QChar c = name[0].toUpper();
-        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
             return c.unicode();
         return 0;
     }
@@ -335,7 +336,7 @@ std::optional<HotkeyBinding> parseOpenboxKey(QStringView key)
     const QList<QStringView> parts = first.split(QLatin1Char('-'));
     int modifiers = 0;
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        static const std::array<std::pair<const char *, int>, 6> letters{{
+        static const std::array<std::pair<const char *, int>, 6> letters {{
             {"S", HotkeyService::HotkeyShift},
             {"C", HotkeyService::HotkeyCtrl},
             {"A", HotkeyService::HotkeyAlt},
@@ -404,10 +405,12 @@ QString gsettingsStringList(const QStringList &values)
 {
     QStringList quoted;
     for (QString value : values) {
-        value.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+        value.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('\''), QLatin1String("\\'"));
         quoted << QLatin1Char('\'') + value + QLatin1Char('\'');
     }
-    return quoted.isEmpty() ? QStringLiteral("@as []") : QLatin1Char('[') + quoted.join(QLatin1String(", ")) + QLatin1Char(']');
+    return quoted.isEmpty() ? QStringLiteral("@as []")
+                            : QLatin1Char('[') + quoted.join(QLatin1String(", ")) + QLatin1Char(']');
 }
 
 QList<XfconfProperty> parseXfconfListing(const QString &listing)
@@ -457,7 +460,8 @@ QList<KdeShortcut> parseKdeGlobalShortcuts(const QString &text)
             const QStringList parts = sequence.split(QLatin1Char('+'));
             int modifiers = 0;
             for (qsizetype i = 0; i + 1 < parts.size() && modifiers >= 0; ++i) {
-                const int bit = parts[i] == QLatin1String("Meta") ? HotkeyService::HotkeyWin : modifierBit(parts[i]);
+                const int bit
+                    = parts[i] == QLatin1String("Meta") ? HotkeyService::HotkeyWin : modifierBit(parts[i]);
                 modifiers = bit < 0 ? -1 : modifiers | bit;
             }
             if (modifiers < 0)

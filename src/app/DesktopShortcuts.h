@@ -26,8 +26,8 @@ DesktopKind desktopFromKey(const QString &key);
 // colon-separated list, else DESKTOP_SESSION) when it is one we know, else the window manager
 // named by the _NET_SUPPORTING_WM_CHECK window. A plain window manager under a full desktop
 // (xfwm4 under XFCE) leaves the keys to the desktop's settings.
-DesktopKind identifyDesktop(const QString &windowManagerName, const QString &currentDesktop,
-                            const QString &desktopSession);
+DesktopKind identifyDesktop(
+    const QString &windowManagerName, const QString &currentDesktop, const QString &desktopSession);
 
 // The virtual-key code of an X key name as the desktops write it ("Print", "a", "F5", "7"); 0
 // when the key is none of those our hotkeys use.

@@ -38,7 +38,8 @@ QString hotkeyConflictText(const QString &report, const QList<HeldShortcut> &hel
             text += QStringLiteral("  -->  ") + shortcut.action;
         text += QLatin1Char('\n');
     }
-    const bool canFree = std::any_of(held.cbegin(), held.cend(), [](const HeldShortcut &s) { return s.canFree; });
+    const bool canFree
+        = std::any_of(held.cbegin(), held.cend(), [](const HeldShortcut &s) { return s.canFree; });
     if (canFree) {
         text += QStringLiteral("\n点击 \"%1\" 可以从桌面的快捷键设置中移除它们，以后可以在设置中恢复。\n")
                     .arg(freeShortcutsButtonText(held));
@@ -57,7 +58,9 @@ QString shortcutsFreedText(const QList<HeldShortcut> &freed, const QString &repo
 {
     if (!reportAfter.isEmpty())
         return HotkeyRegistrations::conflictMessage(reportAfter);
-    return QStringLiteral("已从桌面 %1 释放快捷键，现在可以使用了。\n\n要恢复桌面原来的快捷键，请在设置中点击 \"恢复桌面快捷键\"。")
+    return QStringLiteral(
+        "已从桌面 %1 释放快捷键，现在可以使用了。\n\n要恢复桌面原来的快捷键，请在设置中点击 "
+        "\"恢复桌面快捷键\"。")
         .arg(holderNames(freed));
 }
 

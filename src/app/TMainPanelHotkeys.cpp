@@ -31,7 +31,7 @@ void TMainPanel::ReportHotkeyConflicts()
         = m_desktopShortcuts ? m_desktopShortcuts->find(m_hotkeys.refused()) : QList<HeldShortcut>();
     QList<HeldShortcut> freeable;
     std::copy_if(held.cbegin(), held.cend(), std::back_inserter(freeable),
-                 [](const HeldShortcut &shortcut) { return shortcut.canFree; });
+        [](const HeldShortcut &shortcut) { return shortcut.canFree; });
     const QString text = hotkeyConflictText(report, held);
     if (freeable.isEmpty()) {
         informationMessage(this, text);
@@ -46,7 +46,8 @@ void TMainPanel::ReportHotkeyConflicts()
     // Whatever part was freed is taken at once; the desktop lets go a moment after its change.
     waitForDesktopGrabs(m_services.hotkeys, combinationsOf(freeable), false);
     RegisterHotkeys(false);
-    informationMessage(this, freed ? shortcutsFreedText(freeable, m_hotkeys.report()) : shortcutsNotFreedText());
+    informationMessage(
+        this, freed ? shortcutsFreedText(freeable, m_hotkeys.report()) : shortcutsNotFreedText());
 }
 
 QStringList TMainPanel::FreedDesktopShortcuts() const

@@ -77,10 +77,10 @@ TEST(DesktopShortcutHolders, OpenboxStockBindingsAreFreedAndRestored)
 
     const QTemporaryDir settings;
     DesktopShortcutHolders holders(DesktopShortcutHolders::currentSession(service->windowManagerName()),
-                                   settings.filePath(QStringLiteral("FreedDesktopShortcuts.json")));
+        settings.filePath(QStringLiteral("FreedDesktopShortcuts.json")));
     ASSERT_EQ(holders.session().desktop, DesktopKind::Openbox);
     const QList<HeldShortcut> held = holders.find(PrintKeys);
-    ASSERT_EQ(keyTexts(held), (QStringList{QStringLiteral("A-Print"), QStringLiteral("Print")}));
+    ASSERT_EQ(keyTexts(held), (QStringList {QStringLiteral("A-Print"), QStringLiteral("Print")}));
     EXPECT_EQ(heldShortcutText(held[1]), QStringLiteral("Openbox: Print (scrot)"));
     EXPECT_EQ(held[1].where, QStringLiteral("/etc/xdg/openbox/rc.xml"));
 
@@ -89,14 +89,18 @@ TEST(DesktopShortcutHolders, OpenboxStockBindingsAreFreedAndRestored)
     const QByteArray stock = readWholeFile(QStringLiteral("/etc/xdg/openbox/rc.xml"), 1 << 20).value();
     const QByteArray edited = readWholeFile(userRc, 1 << 20).value_or(QByteArray());
     QByteArray expected = stock;
-    expected.replace("  <keybind key=\"A-Print\">\n    <action name=\"Execute\"><command>scrot -s</command></action>\n"
-                     "  </keybind>\n", "");
-    expected.replace("  <keybind key=\"Print\">\n    <action name=\"Execute\"><command>scrot</command></action>\n"
-                     "  </keybind>\n", "");
+    expected.replace(
+        "  <keybind key=\"A-Print\">\n    <action name=\"Execute\"><command>scrot -s</command></action>\n"
+        "  </keybind>\n",
+        "");
+    expected.replace(
+        "  <keybind key=\"Print\">\n    <action name=\"Execute\"><command>scrot</command></action>\n"
+        "  </keybind>\n",
+        "");
     ASSERT_EQ(expected.size(), stock.size() - 201);
     EXPECT_EQ(edited, expected);
     EXPECT_TRUE(holders.find(PrintKeys).isEmpty());
-    EXPECT_EQ(keyTexts(holders.freed()), (QStringList{QStringLiteral("A-Print"), QStringLiteral("Print")}));
+    EXPECT_EQ(keyTexts(holders.freed()), (QStringList {QStringLiteral("A-Print"), QStringLiteral("Print")}));
 
     const int print = claimUntil(*service, 0, true);
     ASSERT_GT(print, 0) << "Print Screen is ours after freeing";
@@ -112,7 +116,8 @@ TEST(DesktopShortcutHolders, OpenboxStockBindingsAreFreedAndRestored)
     EXPECT_FALSE(QFile::exists(userRc));
     EXPECT_TRUE(holders.freed().isEmpty());
     EXPECT_EQ(claimUntil(*service, 0, false), 0);
-    EXPECT_EQ(keyTexts(holders.find(PrintKeys)), (QStringList{QStringLiteral("A-Print"), QStringLiteral("Print")}));
+    EXPECT_EQ(keyTexts(holders.find(PrintKeys)),
+        (QStringList {QStringLiteral("A-Print"), QStringLiteral("Print")}));
 
     openbox.terminate();
     openbox.waitForFinished();
@@ -123,39 +128,46 @@ TEST(DesktopShortcutHolders, OpenboxBindingGoesBackToTheEndOfAFileEditedSince)
     const QTemporaryDir home;
     const QString rc = home.filePath(QStringLiteral("openbox/rc.xml"));
     QDir().mkpath(home.filePath(QStringLiteral("openbox")));
-    const QByteArray print = "  <keybind key=\"Print\"><action name=\"Execute\"><command>scrot</command></action></keybind>\n";
-    ASSERT_TRUE(writeFileAtomically(rc, "<openbox_config>\n<keyboard>\n" + print
-                                            + "  <keybind key=\"W-e\"/>\n</keyboard>\n</openbox_config>\n"));
-    DesktopShortcutHolders holders({DesktopKind::Openbox, home.path(), rc}, home.filePath(QStringLiteral("freed.json")));
+    const QByteArray print
+        = "  <keybind key=\"Print\"><action name=\"Execute\"><command>scrot</command></action></keybind>\n";
+    ASSERT_TRUE(writeFileAtomically(rc,
+        "<openbox_config>\n<keyboard>\n" + print
+            + "  <keybind key=\"W-e\"/>\n</keyboard>\n</openbox_config>\n"));
+    DesktopShortcutHolders holders(
+        {DesktopKind::Openbox, home.path(), rc}, home.filePath(QStringLiteral("freed.json")));
     // No openbox runs here, so only the files are checked, not the reconfiguration.
     static_cast<void>(holders.free(holders.find({{0, Print}})));
     QByteArray edited = readWholeFile(rc, 1 << 20).value_or(QByteArray());
-    ASSERT_EQ(edited, QByteArray("<openbox_config>\n<keyboard>\n  <keybind key=\"W-e\"/>\n</keyboard>\n</openbox_config>\n"));
+    ASSERT_EQ(edited,
+        QByteArray(
+            "<openbox_config>\n<keyboard>\n  <keybind key=\"W-e\"/>\n</keyboard>\n</openbox_config>\n"));
 
     edited.replace("<keyboard>\n", "<keyboard>\n  <keybind key=\"W-t\"/>\n");
     ASSERT_TRUE(writeFileAtomically(rc, edited));
     static_cast<void>(holders.restore());
     EXPECT_EQ(readWholeFile(rc, 1 << 20).value_or(QByteArray()),
-              "<openbox_config>\n<keyboard>\n  <keybind key=\"W-t\"/>\n  <keybind key=\"W-e\"/>\n" + print
-                  + "</keyboard>\n</openbox_config>\n");
+        "<openbox_config>\n<keyboard>\n  <keybind key=\"W-t\"/>\n  <keybind key=\"W-e\"/>\n" + print
+            + "</keyboard>\n</openbox_config>\n");
     EXPECT_TRUE(holders.freed().isEmpty());
 }
 
 TEST(DesktopShortcutHolders, GnomeScreenshotKeysAreFreedAndRestoredThroughGSettings)
 {
     const QTemporaryDir settings;
-    DesktopShortcutHolders holders({DesktopKind::Gnome, configHome()},
-                                   settings.filePath(QStringLiteral("FreedDesktopShortcuts.json")));
+    DesktopShortcutHolders holders(
+        {DesktopKind::Gnome, configHome()}, settings.filePath(QStringLiteral("FreedDesktopShortcuts.json")));
     const QString schema = QStringLiteral("org.gnome.shell.keybindings");
     const auto value = [&schema](const char *key) {
         return tool(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, QLatin1String(key)});
     };
     // One key of the user's own beside a default one: freeing takes out only our combination.
     tool(QStringLiteral("gsettings"),
-         {QStringLiteral("set"), schema, QStringLiteral("screenshot-window"), QStringLiteral("['<Alt>Print', '<Super>w']")});
+        {QStringLiteral("set"), schema, QStringLiteral("screenshot-window"),
+            QStringLiteral("['<Alt>Print', '<Super>w']")});
     const QList<HeldShortcut> held = holders.find(PrintKeys);
     ASSERT_EQ(keyTexts(held),
-              (QStringList{QStringLiteral("<Shift>Print"), QStringLiteral("<Alt>Print"), QStringLiteral("Print")}));
+        (QStringList {
+            QStringLiteral("<Shift>Print"), QStringLiteral("<Alt>Print"), QStringLiteral("Print")}));
     EXPECT_EQ(held[2].where, schema + QStringLiteral(" show-screenshot-ui"));
 
     ASSERT_TRUE(holders.free(held));
@@ -178,21 +190,23 @@ TEST(DesktopShortcutHolders, XfceScreenshotKeysAreFreedAndRestoredThroughXfconf)
     const QString channel = QStringLiteral("xfce4-keyboard-shortcuts");
     const QString print = QStringLiteral("/commands/custom/Print");
     const QString altPrint = QStringLiteral("/commands/custom/<Alt>Print");
-    for (const auto &[property, command] : {std::pair{print, QStringLiteral("xfce4-screenshooter -f")},
-                                            std::pair{altPrint, QStringLiteral("xfce4-screenshooter -w")}}) {
-        tool(QStringLiteral("xfconf-query"), {QStringLiteral("-c"), channel, QStringLiteral("-p"), property, QStringLiteral("-n"),
-                                              QStringLiteral("-t"), QStringLiteral("string"), QStringLiteral("-s"), command});
+    for (const auto &[property, command] : {std::pair {print, QStringLiteral("xfce4-screenshooter -f")},
+             std::pair {altPrint, QStringLiteral("xfce4-screenshooter -w")}}) {
+        tool(QStringLiteral("xfconf-query"),
+            {QStringLiteral("-c"), channel, QStringLiteral("-p"), property, QStringLiteral("-n"),
+                QStringLiteral("-t"), QStringLiteral("string"), QStringLiteral("-s"), command});
     }
     const auto value = [&](const QString &property) {
-        return tool(QStringLiteral("xfconf-query"), {QStringLiteral("-c"), channel, QStringLiteral("-p"), property});
+        return tool(
+            QStringLiteral("xfconf-query"), {QStringLiteral("-c"), channel, QStringLiteral("-p"), property});
     };
     ASSERT_EQ(value(print), QStringLiteral("xfce4-screenshooter -f"));
 
     const QTemporaryDir settings;
-    DesktopShortcutHolders holders({DesktopKind::Xfce, configHome()},
-                                   settings.filePath(QStringLiteral("FreedDesktopShortcuts.json")));
+    DesktopShortcutHolders holders(
+        {DesktopKind::Xfce, configHome()}, settings.filePath(QStringLiteral("FreedDesktopShortcuts.json")));
     const QList<HeldShortcut> held = holders.find(PrintKeys);
-    ASSERT_EQ(keyTexts(held), (QStringList{QStringLiteral("<Alt>Print"), QStringLiteral("Print")}));
+    ASSERT_EQ(keyTexts(held), (QStringList {QStringLiteral("<Alt>Print"), QStringLiteral("Print")}));
     EXPECT_EQ(heldShortcutText(held[1]), QStringLiteral("Xfce: Print (xfce4-screenshooter -f)"));
 
     ASSERT_TRUE(holders.free(held));

@@ -43,7 +43,8 @@ TEST(ProgramDesktopKeys, StockOpenboxBindingsAreFreedWithConsentAndPrintScreenCa
     ASSERT_TRUE(root.isValid());
     for (const char *folder : {"config/Quorbel/QBC", "run", "shots"})
         ASSERT_TRUE(QDir(root.path()).mkpath(QString::fromLatin1(folder)));
-    QFile::setPermissions(root.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(
+        root.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("run")));
@@ -57,7 +58,8 @@ TEST(ProgramDesktopKeys, StockOpenboxBindingsAreFreedWithConsentAndPrintScreenCa
     openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     ASSERT_TRUE(openbox.waitForStarted());
     ASSERT_TRUE(waitFor([] {
-        return runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+        return runTool(
+            QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
             .contains(QStringLiteral("window id"));
     }));
 
@@ -87,7 +89,8 @@ TEST(ProgramDesktopKeys, StockOpenboxBindingsAreFreedWithConsentAndPrintScreenCa
     tap(0, KeySpace);
 
     const QString userRc = root.filePath(QStringLiteral("config/openbox/rc.xml"));
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(userRc); })) << "openbox's configuration was not copied";
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(userRc); }))
+        << "openbox's configuration was not copied";
     QFile rc(userRc);
     ASSERT_TRUE(rc.open(QIODevice::ReadOnly));
     const QByteArray edited = rc.readAll();

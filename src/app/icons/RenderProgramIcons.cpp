@@ -18,7 +18,8 @@ int main(int argc, char *argv[])
     }
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const QString folder = QStringLiteral("%1/%2x%2/apps").arg(QString::fromLocal8Bit(argv[1])).arg(size);
-        if (!QDir().mkpath(folder) || !PanelIcons::programPicture(size).save(folder + QStringLiteral("/quorbel-capture.png"))) {
+        if (!QDir().mkpath(folder)
+            || !PanelIcons::programPicture(size).save(folder + QStringLiteral("/quorbel-capture.png"))) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(folder));
             return 1;
         }
