@@ -107,21 +107,41 @@ bool PreviewView::pictureFits() const
     if (m_picture.isEmpty())
         return true;
     const double fit = std::min(double(height()) / m_picture.height(), double(width()) / m_picture.width()) * 100;
-    return std::min(fit, ZoomRules::MaxZoom) >= m_zoom;
+    return m_zoom <= std::min(fit, ZoomRules::MaxZoom) + 0.00001;
 }
 
 void PreviewView::setArrowWhenPictureFits(bool on)
 {
-    m_arrowWhenFits = on;
+    setFitCursor(on ? std::optional<QCursor>(Qt::ArrowCursor) : std::nullopt);
+}
+
+void PreviewView::setFitCursor(const std::optional<QCursor> &cursor)
+{
+    m_fitCursor = cursor;
+    updateCursor();
+}
+
+void PreviewView::setHandCursors(const QCursor &open, const QCursor &closed)
+{
+    m_openHand = open;
+    m_closedHand = closed;
+    updateCursor();
+}
+
+void PreviewView::setCursorOverride(const std::optional<QCursor> &cursor)
+{
+    m_cursorOverride = cursor;
     updateCursor();
 }
 
 void PreviewView::updateCursor()
 {
-    if (m_arrowWhenFits && pictureFits())
-        setCursor(Qt::ArrowCursor);
+    if (m_cursorOverride)
+        setCursor(*m_cursorOverride);
+    else if (m_fitCursor && pictureFits())
+        setCursor(*m_fitCursor);
     else
-        setCursor(m_panning ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+        setCursor(m_panning ? m_closedHand : m_openHand);
 }
 
 void PreviewView::paintEvent(QPaintEvent *event)

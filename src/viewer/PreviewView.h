@@ -5,7 +5,10 @@
 #include "platform/picture/Picture.h"
 
 #include <QColor>
+#include <QCursor>
 #include <QWidget>
+
+#include <optional>
 
 // A picture view without scroll bars for the comparison windows: shows one picture at a zoom with
 // a scroll origin, centred when it is smaller than the view, and pans with a left drag in pan
@@ -39,11 +42,16 @@ public:
     ZoomRules::FitInput fitInput() const { return {size(), QSize(0, 0), m_picture.size()}; }
     double FitZoom() const { return ZoomRules::FitZoom(fitInput()); }
 
-    // The whole picture fits: the fit zoom min(view / picture) × 100, at most 5000, is not below
-    // the current zoom.
+    // The whole picture fits: the zoom is at most the fill zoom min(view / picture) × 100 (at most
+    // 5000), give or take rounding.
     bool pictureFits() const;
     // Shows the arrow instead of the hand while the whole picture fits (nothing to pan).
     void setArrowWhenPictureFits(bool on);
+    // The cursor shown while the whole picture fits; none shows the hands.
+    void setFitCursor(const std::optional<QCursor> &cursor);
+    void setHandCursors(const QCursor &open, const QCursor &closed);
+    // A cursor shown whatever the mode (the viewer's lens hides the pointer); none ends it.
+    void setCursorOverride(const std::optional<QCursor> &cursor);
 
     MouseMode mouseMode() const { return m_mode; }
     void setMouseMode(MouseMode mode);
@@ -78,7 +86,10 @@ private:
     QPoint m_origin;
     MouseMode m_mode = MouseMode::Pan;
     bool m_wheelZoom = true;
-    bool m_arrowWhenFits = false;
+    std::optional<QCursor> m_fitCursor;
+    std::optional<QCursor> m_cursorOverride;
+    QCursor m_openHand = QCursor(Qt::OpenHandCursor);
+    QCursor m_closedHand = QCursor(Qt::ClosedHandCursor);
     QColor m_background = QColor(200, 200, 200);
     QString m_placeholder;
     bool m_panning = false;

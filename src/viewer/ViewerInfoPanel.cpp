@@ -1,0 +1,77 @@
+#include "viewer/ViewerInfoPanel.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+ViewerInfoPanel::ViewerInfoPanel(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("InfoPanel"));
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(240, 240, 240));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    setPalette(palette);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    auto *group = new QGroupBox(QStringLiteral("文件信息"), this);
+    auto *grid = new QGridLayout(group);
+    grid->setColumnStretch(1, 1);
+    grid->setVerticalSpacing(3);
+    for (int row = 0; row < 6; ++row) {
+        auto *label = new QLabel(group);
+        auto *value = new QLabel(group);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setWordWrap(row == 1);
+        grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(value, row, 1);
+        m_fileLabels.append(label);
+        m_fileValues.append(value);
+    }
+    layout->addWidget(group);
+
+    auto *pages = new QTabWidget(this);
+    m_exif = new QTableWidget(13, 2, pages);
+    m_exif->setObjectName(QStringLiteral("ExifTable"));
+    m_exif->horizontalHeader()->hide();
+    m_exif->verticalHeader()->hide();
+    m_exif->setColumnWidth(0, 100);
+    m_exif->setColumnWidth(1, 187);
+    m_exif->verticalHeader()->setDefaultSectionSize(22);
+    m_exif->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_exif->setSelectionMode(QAbstractItemView::NoSelection);
+    m_exif->setFocusPolicy(Qt::NoFocus);
+    pages->addTab(m_exif, QStringLiteral("EXIF"));
+    layout->addWidget(pages, 1);
+    fill(ViewerRules::fileRows({}), Codecs::exifRows({}));
+}
+
+void ViewerInfoPanel::fill(const QList<ViewerRules::InfoRow> &fileRows, const QList<ExifRow> &exifRows)
+{
+    for (int row = 0; row < m_fileLabels.size() && row < fileRows.size(); ++row) {
+        m_fileLabels[row]->setText(fileRows[row].label);
+        m_fileValues[row]->setText(fileRows[row].value);
+    }
+    for (int row = 0; row < m_exif->rowCount() && row < exifRows.size(); ++row) {
+        m_exif->setItem(row, 0, new QTableWidgetItem(exifRows[row].label));
+        m_exif->setItem(row, 1, new QTableWidgetItem(exifRows[row].value));
+    }
+}
+
+QString ViewerInfoPanel::fileValue(int row) const
+{
+    return row >= 0 && row < m_fileValues.size() ? m_fileValues[row]->text() : QString();
+}
+
+QString ViewerInfoPanel::exifValue(int row) const
+{
+    const QTableWidgetItem *item = m_exif->item(row, 1);
+    return item ? item->text() : QString();
+}
