@@ -374,7 +374,7 @@ void CaptureController::CaptureTimerTimer()
 {
     m_captureTimer.stop();
     if (m_busy.isBusy()) {
-        TMainWin *editor = m_captureEditor.get();
+        TMainWin *editor = CaptureEditor();
         if (editor && !m_refusalShown) {
             m_refusalShown = true;
             editor->show();

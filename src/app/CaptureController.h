@@ -88,7 +88,12 @@ public:
     // the focus instead of the window that was active before the capture.
     void noteOutputFolderOpened() { m_outputFolderOpened = true; }
 
-    TMainWin *CaptureEditor() const { return m_captureEditor.get(); }
+    TMainWin *CaptureEditor() const { return m_captureEditor ? m_captureEditor.get() : m_fileEditor; }
+    // An editor the panel opened for a file counts as the capture editor while it is open, so
+    // hotkeys are refused and bring it forward; none when it closed.
+    void setFileEditor(TMainWin *editor) { m_fileEditor = editor; }
+    // The panel was on screen when the last command began.
+    bool panelWasVisible() const { return m_panelWasVisible; }
     // The window that was active before the last command began, to give the focus back to.
     WindowId previousForeground() const { return m_previousForeground; }
     // The last capture was of the active window or the full screen, taken without an overlay.
@@ -153,6 +158,7 @@ private:
 
     std::array<CaptureModeHooks, CaptureSlot::Count + 1> m_modes;
     std::unique_ptr<TMainWin> m_captureEditor;
+    TMainWin *m_fileEditor = nullptr;
     std::unique_ptr<OverlayHost> m_overlayHost;
 
     QTimer m_captureTimer;

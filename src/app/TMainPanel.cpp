@@ -378,6 +378,7 @@ void TMainPanel::FormCreate(const PanelStartup &startup)
 
     LoadCustomCursors();
     ApplyCloseButtonMode();
+    setupDropTarget();
     m_created = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CaptureController.h"
+#include "app/DroppedFile.h"
 #include "app/EditorFactory.h"
 #include "app/PanelMenus.h"
 #include "common/Folders.h"
@@ -25,10 +26,12 @@ class HintManager;
 class HotkeyRegistrations;
 class HotkeyService;
 class QDialog;
+class QFileDialog;
 class QFrame;
 class QSystemTrayIcon;
 class QToolButton;
 class SoundService;
+class TFullScreenPreview;
 
 // What the entry hands to the panel.
 struct PanelStartup {
@@ -170,12 +173,29 @@ public:
     // until wired. The settings dialog gets whether its output-folder field takes the focus.
     void wireSettingsDialog(std::function<std::unique_ptr<QDialog>(bool focusOutputFolder)> create);
     void wireHelp(std::function<void()> show);
-    void wireOpenFile(std::function<void()> open);
     // Runs the settings dialog (F12, the menus); false when it is not available.
     bool SettingsMenuClick(bool focusOutputFolder = false);
     void AboutMenuClick();
     // Brings every item's enabled state in line with what is wired and with Busy.
     void UpdateCommandStates();
+
+    // --- Dropped and opened files -------------------------------------------------------------
+    // Drag feedback and the drop, for the dragged list of local files.
+    bool DropFileTargetEnter(const QStringList &files);
+    bool DropFileTargetDragOver(const QStringList &files);
+    void DropFileTargetDrop(const QStringList &files);
+    // 50 ms after a drop: the viewer or the editor opens the file with the panel out of the way.
+    void FullPreviewTimerTimer();
+    void OpenInFullScreenViewer(const QString &path);
+    void OpenDroppedInEditor();
+    // "在编辑器中打开文件": the editor's open dialog in a new editor window.
+    void OpenFileMenuClick();
+    const DroppedFileSnapshot &DroppedFile() const { return m_dropped; }
+    static QString viewerUnrecognisedMessage()
+    {
+        return QStringLiteral("无法识别的格式!\n如果此图象是从  Web 浏览器中拖入的，请确定下载进程是已完成的。");
+    }
+    static QString editorUnrecognisedMessage() { return QStringLiteral("无法识别的格式!"); }
 
     // --- Memory -----------------------------------------------------------------------------
     void TrimWorkingSet();
@@ -209,6 +229,13 @@ public:
     // shown (the desktop has no tray).
     std::function<bool(const QString &title, const QString &text, int ms)> showBalloon;
 
+    // Runs the full-screen viewer modally.
+    std::function<void(TFullScreenPreview &viewer)> showViewerModal;
+    // Runs the open dialog of an editor made for "在编辑器中打开文件"; the chosen file, or empty.
+    std::function<QString(QFileDialog &dialog)> runOpenDialog;
+    // The file system as the drop handling sees it.
+    std::shared_ptr<DropFileProbe> dropProbe;
+
     static QString balloonTitle();
     static QString balloonText();
 
@@ -223,10 +250,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void FormCreate(const PanelStartup &startup);
     void FormDestroy();
+    void setupDropTarget();
     void StartUpTimerTimer();
     void MinimizeRAMTimerTimer();
     void createControls();
@@ -270,5 +302,9 @@ private:
 
     std::function<std::unique_ptr<QDialog>(bool)> m_settingsDialog;
     std::function<void()> m_help;
-    std::function<void()> m_openFile;
+
+    DroppedFileSnapshot m_dropped;
+    QStringList m_draggedFiles;
+    QTimer m_fullPreviewTimer;
+    int m_fullPreviewTimerTag = 0;
 };

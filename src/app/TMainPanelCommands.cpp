@@ -163,19 +163,17 @@ void TMainPanel::connectMenus()
         if (m_help)
             m_help();
     });
-    auto openFile = [this](bool fromTray) {
-        if (!m_openFile || m_busy.isBusy())
+    connect(m.OpenFileMenu, &QAction::triggered, this, &TMainPanel::OpenFileMenuClick);
+    connect(m.OpenFile1, &QAction::triggered, this, [this] {
+        if (m_busy.isBusy())
             return;
-        if (fromTray) {
-            QCoreApplication::processEvents();
-            m_controller.sleep(150);
-            QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
-        }
-        m_openFile();
-    };
-    connect(m.OpenFileMenu, &QAction::triggered, this, [openFile] { openFile(false); });
-    connect(m.OpenFile1, &QAction::triggered, this, [openFile] { openFile(true); });
+        // The tray menu closes and the screen repaints first.
+        QCoreApplication::processEvents();
+        m_controller.sleep(150);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        OpenFileMenuClick();
+    });
     connect(m.MagnifierMenu, &QAction::triggered, this, [this] { m_controller.runCommand(7); });
     connect(m.PickColorMenu, &QAction::triggered, this, [this] { m_controller.runCommand(8); });
     for (int slot = 1; slot <= 8; ++slot)
@@ -202,8 +200,7 @@ void TMainPanel::UpdateCommandStates()
     m_menus.SettingsMenu->setEnabled(bool(m_settingsDialog));
     m_menus.Settings1->setEnabled(bool(m_settingsDialog));
     m_menus.MenuHelp->setEnabled(bool(m_help));
-    m_menus.OpenFileMenu->setEnabled(bool(m_openFile));
-    m_menus.OpenFile1->setEnabled(bool(m_openFile) && idle);
+    m_menus.OpenFile1->setEnabled(idle);
     m_menus.TrayOutput->menuAction()->setEnabled(idle);
 }
 
@@ -339,12 +336,6 @@ void TMainPanel::wireSettingsDialog(std::function<std::unique_ptr<QDialog>(bool)
 void TMainPanel::wireHelp(std::function<void()> show)
 {
     m_help = std::move(show);
-    UpdateCommandStates();
-}
-
-void TMainPanel::wireOpenFile(std::function<void()> open)
-{
-    m_openFile = std::move(open);
     UpdateCommandStates();
 }
 

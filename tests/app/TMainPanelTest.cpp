@@ -337,7 +337,7 @@ TEST_F(PanelTest, ControlsOfTheToolbarRowAndTheirStates)
         EXPECT_EQ(panel.Menus().trayItem(slot)->isEnabled(), offered) << slot;
     }
     EXPECT_FALSE(panel.Menus().SettingsMenu->isEnabled());
-    EXPECT_FALSE(panel.Menus().OpenFileMenu->isEnabled());
+    EXPECT_TRUE(panel.Menus().OpenFileMenu->isEnabled());
     // Wiring a mode is all it takes to offer it.
     panel.Controller().wireMode(6, {.create = [](QPoint) { return std::unique_ptr<CaptureOverlay>(); }});
     EXPECT_TRUE(panel.commandButton(6)->isEnabled());
