@@ -281,3 +281,36 @@ TEST(Exif, JpegTakesResolutionFromExifWhenJfifHasNone)
 }
 
 } // namespace
+
+namespace {
+
+// Camera pictures whose EXIF blocks exiftool wrote (see tests/data/codecs/exif/make-fixtures.sh).
+TEST(Exif, CameraPicturesWrittenByExiftool)
+{
+    const struct {
+        const char *file;
+        QStringList values;
+    } cases[] = {
+        {"canon-makernote-iso.jpg",
+            {"Canon", "Canon PowerShot S40", "Firmware 1.10", "2005-03-14 12:30:05", "1/250 sec", "Aperture priority",
+                "-0.67 EV", "F 2.8", "F 4", "100", "Flash did not fire [off]", "21.3 mm", "Multi-segment"}},
+        {"long-exposure-little-endian.jpg",
+            {"NIKON CORPORATION", "NIKON D70", "", "2006-07-08 21:45:00", "2.5 sec", "Manual", "0 EV", "F 8", "F 3",
+                "ISO 400", "Flash fired [auto]", "50 mm", "Center weighted average"}},
+        {"png-exif-chunk.png",
+            {"OLYMPUS IMAGING CORP.", "E-M10", "", "", "1/80 sec", "", "0 EV", "F 5.6", "", "ISO 200",
+                "Flash did not fire", "", "Spot"}},
+        {"no-exif.jpg", QStringList(13, QString())},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray bytes = TestSupport::readData(QStringLiteral("codecs/exif/") + QLatin1String(c.file));
+        ASSERT_FALSE(bytes.isEmpty());
+        const QList<ExifRow> rows = Codecs::exifRows(Codecs::readExif(bytes));
+        ASSERT_EQ(rows.size(), 13);
+        for (int i = 0; i < 13; ++i)
+            EXPECT_EQ(rows[i].value, c.values[i]) << rows[i].label.toStdString();
+    }
+}
+
+} // namespace
