@@ -18,18 +18,24 @@ ViewerInfoPanel::ViewerInfoPanel(QWidget *parent) : QFrame(parent)
     palette.setColor(QPalette::Window, QColor(240, 240, 240));
     palette.setColor(QPalette::WindowText, Qt::black);
     setPalette(palette);
+    // The small dialog font the fixed column widths were made for.
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
+    // The table's two columns (100 + 187) take nearly the whole width of the 300-pixel panel.
+    layout->setContentsMargins(2, 4, 2, 4);
+    layout->setSpacing(4);
     auto *group = new QGroupBox(QStringLiteral("文件信息"), this);
     auto *grid = new QGridLayout(group);
     grid->setColumnStretch(1, 1);
-    grid->setVerticalSpacing(3);
+    grid->setVerticalSpacing(2);
+    grid->setContentsMargins(6, 4, 6, 4);
     for (int row = 0; row < 6; ++row) {
         auto *label = new QLabel(group);
         auto *value = new QLabel(group);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        value->setWordWrap(row == 1);
+        // The folder and the format description can be long.
+        value->setWordWrap(row == 1 || row == 2);
         grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
         grid->addWidget(value, row, 1);
         m_fileLabels.append(label);
@@ -45,9 +51,12 @@ ViewerInfoPanel::ViewerInfoPanel(QWidget *parent) : QFrame(parent)
     m_exif->setColumnWidth(0, 100);
     m_exif->setColumnWidth(1, 187);
     m_exif->verticalHeader()->setDefaultSectionSize(22);
+    m_exif->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_exif->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_exif->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_exif->setSelectionMode(QAbstractItemView::NoSelection);
     m_exif->setFocusPolicy(Qt::NoFocus);
+    pages->setDocumentMode(true);
     pages->addTab(m_exif, QStringLiteral("EXIF"));
     layout->addWidget(pages, 1);
     fill(ViewerRules::fileRows({}), Codecs::exifRows({}));
