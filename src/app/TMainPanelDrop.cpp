@@ -139,7 +139,14 @@ void TMainPanel::FullPreviewTimerTimer()
 void TMainPanel::OpenInFullScreenViewer(const QString &path)
 {
     TFullScreenPreview viewer(m_settings, &m_services.desktop.input, panelMonitor(), this);
-    viewer.openSettings = [this] { SettingsMenuClick(false); };
+    viewer.openSettings = [this, &viewer] {
+        std::unique_ptr<QDialog> dialog = m_settingsDialog ? m_settingsDialog(false) : nullptr;
+        if (!dialog)
+            return;
+        // The viewer stays on top of every window; the dialog belongs to it to show above it.
+        dialog->setParent(&viewer, dialog->windowFlags());
+        ShowPanelDialog(*dialog);
+    };
     viewer.forceForeground = [this](QWidget *window) {
         ForceForeground(m_services.desktop.windows, WindowId::fromWId(window->winId()));
     };

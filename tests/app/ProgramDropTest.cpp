@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr xcb_keysym_t KeyEscape = 0xff1b, KeyReturn = 0xff0d;
+constexpr xcb_keysym_t KeyEscape = 0xff1b, KeyReturn = 0xff0d, KeyF12 = 0xffc9;
 constexpr QSize Screen(1920, 1080);
 
 template <typename Condition> bool waitFor(Condition condition, int timeoutMs = 15000)
@@ -251,6 +251,30 @@ TEST_F(ProgramDrop, DroppedPictureOpensInTheViewerAndThePanelComesBack)
         runTool(QStringLiteral("import"),
             {QStringLiteral("-window"), QStringLiteral("root"),
                 qEnvironmentVariable("QUORBEL_SCREENSHOTS") + QStringLiteral("/viewer-dropped.png")});
+
+    // F12 brings the settings window up over the viewer, which stays on top of everything else.
+    tap(KeyF12);
+    std::optional<ProgramWindow> settingsWindow;
+    ASSERT_TRUE(waitFor([&] {
+        return (settingsWindow = viewable([](const QRect &r) {
+            return r.width() > 300 && r.size() != Screen;
+        })).has_value();
+    })) << "no settings window:"
+        << windowList();
+    const std::optional<ProgramWindow> viewer = viewable([](const QRect &r) { return r.size() == Screen; });
+    ASSERT_TRUE(viewer);
+    const QString stacking = runTool(
+        QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const auto position = [&](const QString &id) {
+        return stacking.indexOf(QStringLiteral("0x") + QString::number(id.toUInt(nullptr, 16), 16));
+    };
+    EXPECT_GT(position(settingsWindow->id), position(viewer->id)) << stacking.toStdString();
+    tap(KeyEscape);
+    ASSERT_TRUE(waitFor([&] {
+        return viewerShown()
+            && !viewable([](const QRect &r) { return r.width() > 300 && r.size() != Screen; });
+    })) << "Esc did not close the settings window";
+
     tap(KeyEscape);
     ASSERT_TRUE(waitFor([] { return !viewerShown(); })) << "Esc did not close the viewer";
     EXPECT_TRUE(waitFor([] { return panel().has_value(); })) << "the panel did not come back";
