@@ -39,6 +39,27 @@ TEST(ViewerRules, MagnificationByPictureAreaAndZoom)
             << c.picture.width() << "x" << c.picture.height() << " at " << c.zoom;
 }
 
+TEST(ViewerRules, LensCentredOnThePointerOrCoveringTheView)
+{
+    const QSize view(800, 600);
+    const struct {
+        int lensSize;
+        QRect lens;
+        QPoint sourceTopLeft;
+    } cases[] = {
+        // Picture point (120, 80) at 2× is magnified pixel (240, 160): drawn at the lens centre.
+        {100, QRect(270, 180, 100, 100), QPoint(190, 110)},
+        // The whole-view lens draws it under the pointer.
+        {0, QRect(0, 0, 800, 600), QPoint(240 - 320, 160 - 230)},
+    };
+    for (const auto &c : cases) {
+        const ViewerRules::LensPlacement placement =
+            ViewerRules::placeLens(QPoint(320, 230), view, c.lensSize, QPointF(120, 80), 2.0);
+        EXPECT_EQ(placement.lens, c.lens) << c.lensSize;
+        EXPECT_EQ(placement.sourceTopLeft, c.sourceTopLeft) << c.lensSize;
+    }
+}
+
 TEST(ViewerRules, LensSettingsFromTheProgramSettings)
 {
     const struct {

@@ -2,7 +2,8 @@
 // hand (not part of the product):
 //   viewer_preview <picture> <out folder>
 // Writes lens-<shape>.png with the lens held near the middle of the picture in each of its three
-// shapes, blocky and smooth in turn, and info-panel.png with the information panel slid in.
+// shapes, blocky and smooth in turn, lens-whole-view.png with the lens that covers the view, and
+// info-panel.png with the information panel slid in.
 #include "settings/TProgramSettings.h"
 #include "viewer/TFullScreenPreview.h"
 
@@ -28,7 +29,7 @@ int main(int argc, char **argv)
     for (int shape = 0; shape <= 3; ++shape) {
         settings.MagnifierShape = shape % 3;
         settings.SmoothMagnifier = shape % 2 == 0;
-        // The last round shows the information panel, with the whole-view lens setting.
+        // The last round shows the whole-view lens and the information panel.
         if (shape == 3)
             settings.MagnifierSize = 9;
         TFullScreenPreview viewer(settings, nullptr, monitor);
@@ -44,13 +45,13 @@ int main(int argc, char **argv)
         PreviewView &view = viewer.view();
         const QSize size = viewer.picture().size();
         const QPoint at = view.mapping().pictureToView(QPointF(size.width() * 0.45, size.height() * 0.5)).toPoint();
-        if (shape < 3) {
-            QTest::mouseMove(&view, at);
-            QTest::mousePress(&view, Qt::LeftButton, {}, at);
-            QTest::qWait(300);
-            viewer.grab().save(args[2] + QStringLiteral("/lens-%1.png").arg(QLatin1String(shapes[shape])));
-            QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
-        } else {
+        QTest::mouseMove(&view, at);
+        QTest::mousePress(&view, Qt::LeftButton, {}, at);
+        QTest::qWait(300);
+        viewer.grab().save(args[2]
+            + QStringLiteral("/lens-%1.png").arg(shape < 3 ? QLatin1String(shapes[shape]) : QLatin1String("whole-view")));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
+        if (shape == 3) {
             QTest::mouseMove(&view, QPoint(view.width() - 2, view.height() / 2));
             QTest::qWait(600);
             viewer.grab().save(args[2] + QStringLiteral("/info-panel.png"));
