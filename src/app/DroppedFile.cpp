@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -36,7 +37,10 @@ bool DropFileProbe::heldByWriter(const QString &path) const
         return false;
     bool held = false;
     // A read lease is refused while any process has the file open for writing; other refusals
-    // (a file system without leases, someone else's file) tell nothing.
+    // (a file system without leases, someone else's file) tell nothing. A writer that opens the
+    // file in the moment the lease is held breaks it with a signal, SIGIO unless told otherwise,
+    // which would end the program: SIGURG is ignored unless handled.
+    ::fcntl(fd, F_SETSIG, SIGURG);
     if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
         ::fcntl(fd, F_SETLEASE, F_UNLCK);
     else if (errno == EAGAIN)
