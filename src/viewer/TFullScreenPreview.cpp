@@ -4,6 +4,7 @@
 #include "platform/codecs/Codecs.h"
 #include "platform/desktop/InputService.h"
 #include "settings/TProgramSettings.h"
+#include "tools/MagnifierLens.h"
 #include "viewer/ViewerInfoPanel.h"
 #include "viewer/ViewerLens.h"
 
@@ -356,23 +357,27 @@ bool TFullScreenPreview::mouseRelease(QMouseEvent *event)
 
 void TFullScreenPreview::prepareMagnifiedCopy()
 {
-    const Picture &picture = m_view->picture();
     if (m_magnifiedReady && m_magnifiedWith == m_magnification && m_magnifiedSmooth == m_lensSettings.smooth)
         return;
-    m_magnified = QImage();
+    const QImage &picture = m_view->picture().image();
+    QImage source;
     if (m_magnification > 1) {
         QGuiApplication::setOverrideCursor(CursorTable::cursor(CursorTable::HourGlass));
-        const QSize size(int(std::lround(picture.width() * m_magnification)),
-            int(std::lround(picture.height() * m_magnification)));
-        m_magnified = picture.image().scaled(size, Qt::IgnoreAspectRatio,
-            m_lensSettings.smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+        source
+            = picture
+                  .scaled(MagnifierLens::zoomedSize(picture.size(), m_magnification), Qt::IgnoreAspectRatio,
+                      m_lensSettings.smooth ? Qt::SmoothTransformation : Qt::FastTransformation)
+                  .convertToFormat(QImage::Format_RGB32);
         QGuiApplication::restoreOverrideCursor();
+    } else {
+        // The lens copies 32-bit pixels as they are: a picture with an alpha plane is copied
+        // without it, an opaque one is read directly.
+        source = picture.convertToFormat(QImage::Format_RGB32);
     }
+    m_lens->setSource(source);
     m_magnifiedWith = m_magnification;
     m_magnifiedSmooth = m_lensSettings.smooth;
     m_magnifiedReady = true;
-    // Without enlargement the lens reads the picture itself.
-    m_lens->setSource(m_magnification > 1 ? m_magnified : picture.image());
 }
 
 void TFullScreenPreview::startLens(QPoint pointer)
@@ -398,10 +403,12 @@ void TFullScreenPreview::moveLens(QPoint pointer)
         }
         return;
     }
-    const QPointF picturePoint = m_view->mapping().viewToPicture(pointer);
-    m_lens->place(
-        ViewerRules::placeLens(pointer, m_view->size(), m_lensSettings.size, picturePoint, m_magnification),
-        ViewerRules::lensShape(m_settings));
+    const QPoint picturePoint = m_view->mapping().viewToPicture(pointer).toPoint();
+    const bool wholeView = m_lensSettings.size <= 0;
+    const QRect lens = MagnifierLens::lensRect(pointer, m_lensSettings.size, m_view->rect());
+    m_lens->place(lens, MagnifierLens::shape(m_settings.MagnifierShape, wholeView),
+        MagnifierLens::block(lens.size(), m_lens->source().size(), picturePoint, m_magnification,
+            MagnifierLens::anchor(wholeView, pointer, m_view->rect())));
     if (!lensShown()) {
         m_lens->show();
         m_lens->raise();

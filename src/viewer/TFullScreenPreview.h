@@ -99,7 +99,6 @@ private:
     bool m_selectMode = false;
     bool m_infoShown = false;
     bool m_confined = false;
-    QImage m_magnified;
     bool m_magnifiedReady = false;
     double m_magnifiedWith = 0;
     bool m_magnifiedSmooth = true;

@@ -1,7 +1,6 @@
 #include "viewer/ViewerLens.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 ViewerLens::ViewerLens(QWidget *view) : QWidget(view)
 {
@@ -10,39 +9,20 @@ ViewerLens::ViewerLens(QWidget *view) : QWidget(view)
     hide();
 }
 
-void ViewerLens::place(const ViewerRules::LensPlacement &placement, ViewerRules::LensShape shape)
+void ViewerLens::place(const QRect &lens, MagnifierLens::Shape shape, const MagnifierLens::Block &block)
 {
-    const bool reshaped = placement.lens.size() != size() || shape != m_shape;
-    m_sourceTopLeft = placement.sourceTopLeft;
-    m_shape = shape;
-    setGeometry(placement.lens);
-    if (reshaped) {
-        const QRect area(QPoint(0, 0), placement.lens.size());
-        switch (shape) {
-        case ViewerRules::LensShape::Rectangle:
-            setMask(QRegion(area));
-            break;
-        case ViewerRules::LensShape::Ellipse:
-            setMask(QRegion(area, QRegion::Ellipse));
-            break;
-        case ViewerRules::LensShape::RoundedRectangle: {
-            // Corners rounded by an 18-pixel ellipse, as the window regions of the other lenses.
-            QPainterPath path;
-            path.addRoundedRect(QRectF(area), 9, 9);
-            setMask(QRegion(path.toFillPolygon().toPolygon()));
-            break;
-        }
-        }
+    if (lens.size() != m_image.size() || shape != m_shape) {
+        m_image = QImage(lens.size(), QImage::Format_RGB32);
+        m_shape = shape;
+        const QRegion outline = MagnifierLens::outline(shape, lens.size());
+        setMask(outline.isEmpty() ? QRegion(QRect(QPoint(0, 0), lens.size())) : outline);
     }
+    setGeometry(lens);
+    MagnifierLens::paint(m_image, m_source, block);
     update();
 }
 
 void ViewerLens::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgb(OutsideColour));
-    const QRect wanted(m_sourceTopLeft, size());
-    const QRect available = wanted & m_source.rect();
-    if (!available.isEmpty())
-        painter.drawImage(available.topLeft() - m_sourceTopLeft, m_source, available);
+    QPainter(this).drawImage(0, 0, m_image);
 }

@@ -1,31 +1,29 @@
 #pragma once
 
-#include "viewer/ViewerRules.h"
+#include "tools/MagnifierLens.h"
 
 #include <QImage>
 #include <QWidget>
 
-// The viewer's magnifying lens: a shaped child of the view that shows part of the magnified
-// picture, gray where the picture ends. It takes no mouse input, so the view keeps following
-// the pointer underneath.
+// The viewer's magnifying lens: a shaped child of the view that shows a block of the magnified
+// picture, grey where the picture ends, painted as the screen magnifier paints its lens. It takes
+// no mouse input, so the view keeps following the pointer underneath.
 class ViewerLens : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QRgb OutsideColour = 0xff808080;
-
     explicit ViewerLens(QWidget *view);
 
-    // `source` is the magnified picture (or the picture itself when it is not enlarged).
+    // The magnified picture (or the picture itself when it is not enlarged), RGB32.
     void setSource(const QImage &source) { m_source = source; }
-    // Places the lens (view coordinates) with its outline, and what it shows.
-    void place(const ViewerRules::LensPlacement &placement, ViewerRules::LensShape shape);
-    QPoint sourceTopLeft() const { return m_sourceTopLeft; }
+    const QImage &source() const { return m_source; }
+    // Places the lens (view coordinates) with its outline and paints what it shows.
+    void place(const QRect &lens, MagnifierLens::Shape shape, const MagnifierLens::Block &block);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QImage m_source;
-    QPoint m_sourceTopLeft;
-    ViewerRules::LensShape m_shape = ViewerRules::LensShape::Rectangle;
+    QImage m_image;
+    MagnifierLens::Shape m_shape = MagnifierLens::Shape::Rectangle;
 };

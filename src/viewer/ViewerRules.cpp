@@ -2,6 +2,7 @@
 
 #include "common/Folders.h"
 #include "settings/TProgramSettings.h"
+#include "tools/MagnifierLens.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -24,18 +25,6 @@ LensSettings lensSettings(const TProgramSettings &settings)
     return lens;
 }
 
-LensShape lensShape(const TProgramSettings &settings)
-{
-    switch (settings.MagnifierShape) {
-    case 1:
-        return LensShape::RoundedRectangle;
-    case 2:
-        return LensShape::Ellipse;
-    default:
-        return LensShape::Rectangle;
-    }
-}
-
 double magnification(QSize picture, double ratio, double zoom)
 {
     const double area = double(picture.width()) * picture.height();
@@ -52,22 +41,6 @@ double magnification(QSize picture, double ratio, double zoom)
 bool lensMayStart(bool wholePictureVisible, double zoom, double ratio)
 {
     return wholePictureVisible && zoom <= 100 * ratio;
-}
-
-LensPlacement placeLens(QPoint pointer, QSize view, int lensSize, QPointF picturePoint, double m)
-{
-    LensPlacement placement;
-    const QPointF magnified = picturePoint * m;
-    if (lensSize <= 0) {
-        placement.lens = QRect(QPoint(0, 0), view);
-        placement.sourceTopLeft = QPoint(
-            int(std::lround(magnified.x() - pointer.x())), int(std::lround(magnified.y() - pointer.y())));
-        return placement;
-    }
-    placement.lens = QRect(pointer.x() - lensSize / 2, pointer.y() - lensSize / 2, lensSize, lensSize);
-    placement.sourceTopLeft = QPoint(
-        int(std::lround(magnified.x())) - lensSize / 2, int(std::lround(magnified.y())) - lensSize / 2);
-    return placement;
 }
 
 bool infoPanelWanted(QPoint pointer, QSize view, const QRect &panel)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -16,15 +17,14 @@ class TProgramSettings;
 // The full-screen viewer's arithmetic and texts, apart from its window.
 namespace ViewerRules {
 
-enum class LensShape { Rectangle = 0, RoundedRectangle = 1, Ellipse = 2 };
-
 struct LensSettings {
     double ratio = 2.0;
     int size = 0; // pixels square; 0 covers the whole view
     bool smooth = true;
 };
+// The ratio from MagnifierRatio (any value but 0..3 gives 2), the lens side as the screen
+// magnifier's.
 LensSettings lensSettings(const TProgramSettings &settings);
-LensShape lensShape(const TProgramSettings &settings);
 
 // The magnification the lens uses for a picture shown at `zoom` percent: the ratio below three
 // megapixels, 1.5 up to six, none above; 1.5 that would not enlarge the view becomes none.
@@ -33,16 +33,6 @@ double magnification(QSize picture, double ratio, double zoom);
 // The lens may start at a left press: the whole picture is visible and the zoom is at most
 // 100 × the ratio.
 bool lensMayStart(bool wholePictureVisible, double zoom, double ratio);
-
-// Where the lens shows and which part of the magnified picture fills it. `pointer` and
-// `pictureOrigin` (the picture's top-left) are view coordinates; the lens centre sits on the
-// pointer, or, for the whole-view lens, the lens is the view and the pointer's relative position
-// in the view picks the magnified point.
-struct LensPlacement {
-    QRect lens; // view coordinates
-    QPoint sourceTopLeft; // magnified-picture pixel drawn at the lens's top-left
-};
-LensPlacement placeLens(QPoint pointer, QSize view, int lensSize, QPointF picturePoint, double m);
 
 // The information panel shows while the pointer is within the last 5 pixels of the view's width
 // and strictly between the panel's top and bottom.

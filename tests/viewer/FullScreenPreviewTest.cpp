@@ -2,6 +2,7 @@
 #include "platform/fake/FakeDesktop.h"
 #include "settings/TProgramSettings.h"
 #include "support/TestSupport.h"
+#include "tools/MagnifierLens.h"
 #include "viewer/TFullScreenPreview.h"
 #include "viewer/ViewerInfoPanel.h"
 #include "viewer/ViewerLens.h"
@@ -39,48 +40,26 @@ TEST(ViewerRules, MagnificationByPictureAreaAndZoom)
             << c.picture.width() << "x" << c.picture.height() << " at " << c.zoom;
 }
 
-TEST(ViewerRules, LensCentredOnThePointerOrCoveringTheView)
-{
-    const QSize view(800, 600);
-    const struct {
-        int lensSize;
-        QRect lens;
-        QPoint sourceTopLeft;
-    } cases[] = {
-        // Picture point (120, 80) at 2× is magnified pixel (240, 160): drawn at the lens centre.
-        {100, QRect(270, 180, 100, 100), QPoint(190, 110)},
-        // The whole-view lens draws it under the pointer.
-        {0, QRect(0, 0, 800, 600), QPoint(240 - 320, 160 - 230)},
-    };
-    for (const auto &c : cases) {
-        const ViewerRules::LensPlacement placement =
-            ViewerRules::placeLens(QPoint(320, 230), view, c.lensSize, QPointF(120, 80), 2.0);
-        EXPECT_EQ(placement.lens, c.lens) << c.lensSize;
-        EXPECT_EQ(placement.sourceTopLeft, c.sourceTopLeft) << c.lensSize;
-    }
-}
-
 TEST(ViewerRules, LensSettingsFromTheProgramSettings)
 {
     const struct {
-        int ratio, size, shape;
+        int ratio, size;
         double expectedRatio;
         int expectedSize;
-        ViewerRules::LensShape expectedShape;
     } cases[] = {
-        {0, 0, 0, 1.5, 100, ViewerRules::LensShape::Rectangle},
-        {1, 3, 1, 2.0, 300, ViewerRules::LensShape::RoundedRectangle},
-        {3, 8, 2, 3.0, 650, ViewerRules::LensShape::Ellipse},
-        {7, 9, 5, 2.0, 0, ViewerRules::LensShape::Rectangle},
+        {0, 0, 1.5, 100},
+        {1, 3, 2.0, 300},
+        {2, 6, 2.5, 550},
+        {3, 8, 3.0, 650},
+        // Unlike the screen magnifier's, any other ratio is 2.
+        {7, 9, 2.0, 0},
     };
     for (const auto &c : cases) {
         TProgramSettings settings;
         settings.MagnifierRatio = c.ratio;
         settings.MagnifierSize = c.size;
-        settings.MagnifierShape = c.shape;
         EXPECT_DOUBLE_EQ(ViewerRules::lensSettings(settings).ratio, c.expectedRatio) << c.ratio;
         EXPECT_EQ(ViewerRules::lensSettings(settings).size, c.expectedSize) << c.size;
-        EXPECT_EQ(ViewerRules::lensShape(settings), c.expectedShape) << c.shape;
     }
 }
 
@@ -272,7 +251,7 @@ TEST_F(FullScreen, LensShowsTheMagnifiedPictureUnderThePointerConfinedToThePictu
         // Near the picture's edge the lens shows gray beyond it.
         QTest::mouseMove(&view(), QPoint(200 + 10, 150 + 150));
         const QImage edge = window->lens().grab().toImage();
-        EXPECT_EQ(edge.pixel(20, 50), ViewerLens::OutsideColour);
+        EXPECT_EQ(edge.pixel(20, 50), MagnifierLens::Grey);
         EXPECT_EQ(edge.pixel(60, 50) & 0xffffff, picture.image().pixel(15, 150) & 0xffffff);
 
         QTest::mouseRelease(&view(), Qt::LeftButton, {}, QPoint(200 + 10, 150 + 150));
