@@ -8,7 +8,6 @@
 #include "settings/TProgramSettings.h"
 #include "support/ProgramWindows.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -27,17 +26,6 @@ namespace {
 
 constexpr xcb_keysym_t KeyEscape = 0xff1b, KeyReturn = 0xff0d, KeyF12 = 0xffc9;
 constexpr QSize Screen(1920, 1080);
-
-template <typename Condition> bool waitFor(Condition condition, int timeoutMs = 15000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (condition())
-            return true;
-        QTest::qWait(50);
-    }
-    return condition();
-}
 
 std::optional<ProgramWindow> viewable(const std::function<bool(const QRect &)> &bounds)
 {
