@@ -22,7 +22,7 @@ ViewerInfoPanel::ViewerInfoPanel(QWidget *parent) : QFrame(parent)
     setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     auto *layout = new QVBoxLayout(this);
-    // The table's two columns (100 + 187) take nearly the whole width of the 300-pixel panel.
+    // The table's two columns take nearly the whole width of the 300-pixel panel.
     layout->setContentsMargins(2, 4, 2, 4);
     layout->setSpacing(4);
     auto *group = new QGroupBox(QStringLiteral("文件信息"), this);
@@ -48,8 +48,10 @@ ViewerInfoPanel::ViewerInfoPanel(QWidget *parent) : QFrame(parent)
     m_exif->setObjectName(QStringLiteral("ExifTable"));
     m_exif->horizontalHeader()->hide();
     m_exif->verticalHeader()->hide();
-    m_exif->setColumnWidth(0, 100);
-    m_exif->setColumnWidth(1, 187);
+    // The labels' column fits its longest label in whatever font this desktop substitutes for
+    // the dialog font, so "ISO Speed ratings" is never cut; the values take the rest.
+    m_exif->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_exif->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_exif->verticalHeader()->setDefaultSectionSize(22);
     m_exif->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_exif->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
