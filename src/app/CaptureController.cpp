@@ -83,6 +83,23 @@ void CaptureController::runCommand(int slot)
         runScreenTool(slot);
 }
 
+bool CaptureController::runOneCommand(OneCommand command)
+{
+    if (m_busy.isBusy() || (!command.region && !commandAvailable(command.slot)))
+        return false;
+    const int slot = command.slot;
+    m_oneCommand = OneCommandState {std::move(command)};
+    struct Forget {
+        std::optional<OneCommandState> &state;
+        ~Forget() { state.reset(); }
+    } forget {m_oneCommand};
+    if (m_oneCommand->command.region || (slot >= CaptureSlot::ActiveWindow && slot <= CaptureSlot::ScrollingWindow))
+        runCaptureCommand(slot);
+    else
+        runScreenTool(slot);
+    return m_oneCommand->delivered;
+}
+
 void CaptureController::runCommandFromTray(int slot)
 {
     if (!commandAvailable(slot) || m_busy.isBusy())
@@ -105,13 +122,18 @@ void CaptureController::runCaptureCommand(int slot)
         HidePanelForCapture();
         WaitCaptureDelay(m_settings.DelayBeforeCapture, m_settings.AudioNotification, m_sound,
                          [this](int ms) { sleep(ms); });
-        switch (slot) {
-        case CaptureSlot::ActiveWindow: CaptureActiveWindow(); break;
-        case CaptureSlot::FullScreen: CaptureFullScreen(); break;
-        case CaptureSlot::ScrollingWindow: runScrollingMode(); break;
-        default: runInteractiveMode(slot); break;
+        const std::optional<QRect> region = m_oneCommand ? m_oneCommand->command.region : std::nullopt;
+        if (region) {
+            CaptureRegion(*region);
+        } else {
+            switch (slot) {
+            case CaptureSlot::ActiveWindow: CaptureActiveWindow(); break;
+            case CaptureSlot::FullScreen: CaptureFullScreen(); break;
+            case CaptureSlot::ScrollingWindow: runScrollingMode(); break;
+            default: runInteractiveMode(slot); break;
+            }
         }
-        m_directCapture = slot == CaptureSlot::ActiveWindow || slot == CaptureSlot::FullScreen;
+        m_directCapture = region || slot == CaptureSlot::ActiveWindow || slot == CaptureSlot::FullScreen;
         FinishCapture();
     } catch (const std::exception &error) {
         // A capture mode comes from outside the controller and may fail; whatever failed, the
@@ -220,6 +242,24 @@ void CaptureController::CaptureFullScreen()
     finishRunnerPicture(std::move(capture), std::move(editor));
 }
 
+void CaptureController::CaptureRegion(const QRect &screenArea)
+{
+    CapturedPicture capture;
+    Picture frozen;
+    GrabDesktop(m_desktop, frozen, m_settings.DisplayMouseCursor, &capture.cursorDrawPos);
+    // The frozen desktop starts at the desktop's corner, which need not be the screen origin.
+    const QRect desktop = virtualDesktopRect(m_desktop.screen.monitors());
+    const QRect area = screenArea.intersected(desktop).translated(-desktop.topLeft());
+    if (area.isEmpty())
+        return;
+    capture.picture = frozen.copy(area);
+    capture.cursorDrawPos -= area.topLeft();
+    auto editor = m_editors.create();
+    capture.caption = askCaption();
+    capture.shape.keyColor = DefaultEffectsKeyColor;
+    finishRunnerPicture(std::move(capture), std::move(editor));
+}
+
 void CaptureController::runInteractiveMode(int slot)
 {
     const CaptureModeHooks &mode = m_modes[std::size_t(slot)];
@@ -283,7 +323,10 @@ void CaptureController::FinishCapture()
 {
     if (m_captureEditor) {
         const int destination = m_settings.CaptureDestination;
-        if (m_directCapture && destination != 1 && !(destination == 2 && m_settings.AutoSave))
+        const bool inFront = m_oneCommand && m_oneCommand->command.deliver
+            ? m_oneCommand->command.deliverInFront
+            : destination != 1 && !(destination == 2 && m_settings.AutoSave);
+        if (m_directCapture && inFront)
             claimForeground();
         EditorTimerTimer();
         return;

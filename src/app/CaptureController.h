@@ -6,11 +6,13 @@
 #include "platform/picture/Picture.h"
 
 #include <QObject>
+#include <QRect>
 #include <QTimer>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BusyFlag;
 class EditorFactory;
@@ -58,6 +60,18 @@ public:
     // others once their mode is wired.
     bool commandAvailable(int slot) const;
     void wireMode(int slot, CaptureModeHooks hooks);
+    // One capture asked for from outside the panel (the command line): command `slot`, or with
+    // `region` (screen coordinates) that rectangle of the screen without interaction. The
+    // finished picture goes to `deliver` instead of CaptureDestination when it is given, which
+    // then decides whether the program must come to the front first. Returns whether a picture
+    // was delivered: false when the user cancelled or the controller was busy.
+    struct OneCommand {
+        int slot = 0;
+        std::optional<QRect> region;
+        std::function<void(TMainWin &editor)> deliver;
+        bool deliverInFront = false;
+    };
+    bool runOneCommand(OneCommand command);
     // The panel the controller works with, once it exists.
     void setHost(CaptureHost host) { m_host = std::move(host); }
 
@@ -73,6 +87,9 @@ public:
     void HidePanelForCapture();
     void CaptureActiveWindow();
     void CaptureFullScreen();
+    // A rectangle of the screen (screen coordinates), clipped to the desktop, taken like the
+    // full screen.
+    void CaptureRegion(const QRect &screenArea);
     // The capture becomes the editor's document: 24-bit, at CaptureDpi both ways, with its shape.
     void LoadCaptureIntoEditor(TMainWin &editor, CapturedPicture capture);
     void FinishCapture();
@@ -83,6 +100,8 @@ public:
     void EditorTimerTimer();
     // Shows an editor modally in the editor's own look; the panel's skin comes back afterwards.
     void ShowEditorModal(TMainWin &editor);
+    // Destination 1: the clipboard holds the editor's picture alone.
+    void CopyToClipboard(TMainWin &editor);
 
     // The automatic save of the capture under way opened the output folder, which then keeps
     // the focus instead of the window that was active before the capture.
@@ -134,7 +153,6 @@ private:
     std::optional<QString> askCaption();
     void finishRunnerPicture(CapturedPicture capture, std::unique_ptr<TMainWin> editor);
     void deliver(TMainWin &editor);
-    void copyToClipboard(TMainWin &editor);
     void bringProgramForward();
     void processEvents(int rounds);
     bool panelVisible() const;
@@ -157,6 +175,12 @@ private:
     bool m_outputFolderOpened = false;
 
     std::array<CaptureModeHooks, CaptureSlot::Count + 1> m_modes;
+    // The command under way came from runOneCommand; `delivered` tells it what became of it.
+    struct OneCommandState {
+        OneCommand command;
+        bool delivered = false;
+    };
+    std::optional<OneCommandState> m_oneCommand;
     std::unique_ptr<TMainWin> m_captureEditor;
     TMainWin *m_fileEditor = nullptr;
     std::unique_ptr<OverlayHost> m_overlayHost;

@@ -24,13 +24,19 @@ void CaptureController::EditorTimerTimer()
             int &tag;
             ~ClearTag() { tag = 0; }
         } clear{m_editorTimerTag};
-        if (m_settings.CaptureDestination == ToAutoSave && !autoOutputFolderValid(m_settings)) {
+        if (m_oneCommand)
+            m_oneCommand->delivered = true;
+        if (m_oneCommand && m_oneCommand->command.deliver) {
+            m_oneCommand->command.deliver(*m_captureEditor);
+        } else if (m_settings.CaptureDestination == ToAutoSave && !autoOutputFolderValid(m_settings)) {
             if (m_host.switchToEditorDestination)
                 m_host.switchToEditorDestination();
             else
                 m_settings.CaptureDestination = ToEditor;
+            deliver(*m_captureEditor);
+        } else {
+            deliver(*m_captureEditor);
         }
-        deliver(*m_captureEditor);
     }
     m_captureEditor.reset();
     if (m_panelWasVisible)
@@ -49,7 +55,7 @@ void CaptureController::deliver(TMainWin &editor)
         showEditorModal(editor);
         break;
     case ToClipboard:
-        copyToClipboard(editor);
+        CopyToClipboard(editor);
         break;
     case ToSaveAs:
     case ToAutoSave:
@@ -69,7 +75,7 @@ void CaptureController::deliver(TMainWin &editor)
     }
 }
 
-void CaptureController::copyToClipboard(TMainWin &editor)
+void CaptureController::CopyToClipboard(TMainWin &editor)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard)

@@ -8,6 +8,7 @@
 #include <memory>
 
 class CaptureController;
+class CommandRunner;
 class DesktopShortcutHolders;
 class EditorFactory;
 class HotkeyRegistrations;
@@ -22,12 +23,21 @@ class HotkeyRegistrations;
 // Not to be confused with QuorbelApplication, the Qt application object.
 class QuorbelApp {
 public:
-    QuorbelApp(const PanelStartup &startup, const PanelServices &services);
+    enum class Mode {
+        // The program as it runs in the session: panel, tray, hotkeys.
+        Full,
+        // One command from the command line when no copy runs: no panel, no tray, no hotkeys,
+        // and the settings are read but never written.
+        CommandOnly,
+    };
+    QuorbelApp(const PanelStartup &startup, const PanelServices &services, Mode mode = Mode::Full);
     ~QuorbelApp();
     QuorbelApp(const QuorbelApp &) = delete;
     QuorbelApp &operator=(const QuorbelApp &) = delete;
 
+    // Only in the full mode.
     TMainPanel &panel() { return *m_panel; }
+    CommandRunner &commands() { return *m_commands; }
     TProgramSettings &settings() { return m_settings; }
     const AppFolders &folders() const { return m_folders; }
     BusyFlag &busy() { return m_busy; }
@@ -49,5 +59,6 @@ private:
     std::unique_ptr<CaptureController> m_controller;
     std::unique_ptr<HotkeyRegistrations> m_hotkeys;
     std::unique_ptr<DesktopShortcutHolders> m_desktopShortcuts;
+    std::unique_ptr<CommandRunner> m_commands;
     std::unique_ptr<TMainPanel> m_panel;
 };

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QPointer>
+#include <QtEndian>
 #include <QThread>
 #include <QTimer>
 
@@ -20,6 +22,12 @@ constexpr int MaxSocketPath = 100;
 // A message is one short text; a peer that sends more or never finishes is dropped.
 constexpr qsizetype MaxMessageSize = 1024;
 constexpr int PeerTimeoutMs = 5000;
+// A command: its name, a NUL byte, its length and a payload of at most this size.
+constexpr char CommandName[] = "Command";
+constexpr qsizetype HeaderSize = 8 + 4;
+constexpr qsizetype MaxCommandSize = 256 * 1024;
+// A picture on its way back to the caller's standard output may be large, but not boundless.
+constexpr qsizetype MaxAnswerSize = qsizetype(1) << 30;
 
 // A folder that only this user can enter: a real directory (not a link), owned by us, with no
 // rights for group or others.
@@ -116,32 +124,109 @@ void SingleInstance::listen()
 
 void SingleInstance::acceptConnections()
 {
-    while (QLocalSocket *peer = m_server.nextPendingConnection()) {
-        auto buffer = std::make_shared<QByteArray>();
-        auto finished = std::make_shared<bool>(false);
-        const auto finish = [this, peer, buffer, finished] {
-            if (*finished)
-                return;
-            *finished = true;
-            if (!buffer->isEmpty())
-                emit messageReceived(*buffer);
-            // Closing tells the sender that its message has been handled.
-            peer->disconnectFromServer();
+    while (QLocalSocket *peer = m_server.nextPendingConnection())
+        serve(peer);
+}
+
+void SingleInstance::serve(QLocalSocket *peer)
+{
+    struct Connection {
+        QByteArray buffer;
+        bool finished = false;
+    };
+    auto connection = std::make_shared<Connection>();
+    auto timeout = new QTimer(peer);
+    timeout->setSingleShot(true);
+    // Closing tells the sender that its message has been handled. An answer still being written
+    // goes out first; the connection goes once it is closed.
+    const auto close = [peer] {
+        connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        peer->disconnectFromServer();
+        if (peer->state() == QLocalSocket::UnconnectedState)
             peer->deleteLater();
+    };
+    const auto drop = [connection, close] {
+        if (connection->finished)
+            return;
+        connection->finished = true;
+        close();
+    };
+    const auto finishMessage = [this, connection, close] {
+        if (connection->finished)
+            return;
+        connection->finished = true;
+        emit messageReceived(connection->buffer);
+        close();
+    };
+    const auto finishCommand = [this, connection, timeout, close, peer](QByteArray payload) {
+        connection->finished = true;
+        // A command may wait for the user as long as it likes; the sender waits with it.
+        timeout->stop();
+        QPointer<QLocalSocket> alive(peer);
+        auto answer = [alive, close](const QByteArray &bytes) {
+            if (!alive)
+                return;
+            alive->write(bytes);
+            close();
         };
-        connect(peer, &QLocalSocket::readyRead, this, [peer, buffer, finish] {
-            buffer->append(peer->read(MaxMessageSize + 1 - buffer->size()));
-            if (buffer->contains('\0'))
-                finish();
-            else if (buffer->size() > MaxMessageSize)
-                buffer->clear(), finish();
-        });
-        connect(peer, &QLocalSocket::disconnected, this, finish);
-        QTimer::singleShot(PeerTimeoutMs, peer, [buffer, finish] {
-            buffer->clear();
-            finish();
-        });
-    }
+        if (onCommand)
+            onCommand(payload, std::move(answer));
+        else
+            answer(QByteArray());
+    };
+    connect(peer, &QLocalSocket::readyRead, this, [peer, connection, drop, finishMessage, finishCommand] {
+        if (connection->finished) {
+            peer->readAll();
+            return;
+        }
+        QByteArray &buffer = connection->buffer;
+        buffer.append(peer->read(MaxCommandSize + HeaderSize + 1 - buffer.size()));
+        const qsizetype nul = buffer.indexOf('\0');
+        if (nul < 0) {
+            if (buffer.size() > MaxMessageSize)
+                drop();
+            return;
+        }
+        if (buffer.left(nul) != CommandName) {
+            if (nul < MaxMessageSize)
+                finishMessage();
+            else
+                drop();
+            return;
+        }
+        const qsizetype header = nul + 1 + 4;
+        if (buffer.size() < header)
+            return;
+        const quint32 size = qFromBigEndian<quint32>(buffer.constData() + nul + 1);
+        if (size > quint32(MaxCommandSize) || buffer.size() > header + qsizetype(size)) {
+            drop();
+            return;
+        }
+        if (buffer.size() == header + qsizetype(size))
+            finishCommand(buffer.mid(header));
+    });
+    connect(peer, &QLocalSocket::disconnected, this, [connection, finishMessage, drop] {
+        // A sender that hangs up after a plain text has still said it; a command cut short is
+        // not run.
+        const qsizetype nul = connection->buffer.indexOf('\0');
+        if (!connection->buffer.isEmpty() && (nul < 0 || connection->buffer.left(nul) != CommandName))
+            finishMessage();
+        else
+            drop();
+    });
+    connect(timeout, &QTimer::timeout, this, drop);
+    timeout->start(PeerTimeoutMs);
+}
+
+QByteArray commandMessage(const QByteArray &payload)
+{
+    QByteArray message(CommandName);
+    message.append('\0');
+    char size[4];
+    qToBigEndian(quint32(payload.size()), size);
+    message.append(size, 4);
+    message.append(payload);
+    return message;
 }
 
 bool SingleInstance::sendToRunningInstance(const QString &socketPath, const QByteArray &text)
@@ -167,4 +252,32 @@ bool SingleInstance::sendToRunningInstance(const QString &socketPath, const QByt
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(3000);
     return true;
+}
+
+std::optional<QByteArray> SingleInstance::requestFromRunningInstance(const QString &socketPath, const QByteArray &payload)
+{
+    QLocalSocket socket;
+    const QDeadlineTimer deadline(3000);
+    for (;;) {
+        socket.connectToServer(socketPath);
+        if (socket.waitForConnected(500))
+            break;
+        if (deadline.hasExpired())
+            return std::nullopt;
+        QThread::msleep(50);
+    }
+    socket.write(commandMessage(payload));
+    if (!socket.waitForBytesWritten(5000))
+        return std::nullopt;
+    QByteArray answer;
+    while (socket.state() == QLocalSocket::ConnectedState) {
+        socket.waitForReadyRead(-1);
+        answer.append(socket.readAll());
+        if (answer.size() > MaxAnswerSize)
+            return std::nullopt;
+    }
+    answer.append(socket.readAll());
+    if (answer.isEmpty())
+        return std::nullopt;
+    return answer;
 }

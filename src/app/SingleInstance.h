@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 // One running copy per user. The first copy holds a lock file and listens on a user-only local
 // socket beside it; a later copy finds the lock taken, sends its wake-up text through the socket
@@ -39,6 +41,14 @@ public:
     // Sends the text and a closing NUL byte to the copy listening at socketPath, and waits until
     // that copy has taken it. False when no copy answered.
     static bool sendToRunningInstance(const QString &socketPath, const QByteArray &text);
+    // Sends a command (commandMessage) and waits, however long it takes, until the running copy
+    // answers and closes the connection. Nothing when no copy answered or the connection broke.
+    static std::optional<QByteArray> requestFromRunningInstance(const QString &socketPath, const QByteArray &payload);
+
+    // Called with each complete command a later copy sent, and how to answer it. The answer may
+    // come later, from the event loop; it closes the connection. Without a handler commands are
+    // answered with nothing.
+    std::function<void(const QByteArray &payload, std::function<void(const QByteArray &answer)> answer)> onCommand;
 
 signals:
     // Everything a later copy sent, up to the connection's end (the NUL byte included).
@@ -47,11 +57,16 @@ signals:
 private:
     void listen();
     void acceptConnections();
+    void serve(class QLocalSocket *peer);
 
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer m_server;
 };
+
+// A command for the running copy: "Command", a NUL byte, the payload's length (4 bytes,
+// big-endian) and the payload. A copy that only knows the wake-up text ignores it.
+QByteArray commandMessage(const QByteArray &payload);
 
 // The wake-up text a later copy sends: "Show Me" with its closing NUL byte.
 QByteArray wakeUpMessage();

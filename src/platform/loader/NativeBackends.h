@@ -12,3 +12,7 @@
 Result<std::unique_ptr<DesktopBackend>> openNativeDesktop();
 Result<std::unique_ptr<HotkeyService>> openNativeHotkeys();
 Result<std::unique_ptr<KeyboardGrab>> openNativeKeyboardGrab();
+// An X server answers (false in a build without X11).
+bool nativeDisplayAnswers();
+// A clipboard manager keeps the clipboard of programs that end.
+bool nativeClipboardManagerRuns();

@@ -67,3 +67,13 @@ std::unique_ptr<SoundService> openSoundService()
 {
     return std::make_unique<AlsaSoundService>();
 }
+
+bool desktopAvailable()
+{
+    return memoryRequested() || nativeDisplayAnswers();
+}
+
+bool clipboardManagerRunning()
+{
+    return !memoryRequested() && nativeClipboardManagerRuns();
+}

@@ -25,3 +25,10 @@ std::unique_ptr<HotkeyService> openHotkeyService();
 std::unique_ptr<KeyboardGrab> openKeyboardGrab();
 // Sounds go through ALSA whatever desktop runs; without a device they are simply not heard.
 std::unique_ptr<SoundService> openSoundService();
+
+// A desktop can be had before the application object exists: an X server answers, or the
+// in-memory desktop was asked for.
+bool desktopAvailable();
+// A clipboard manager runs, which takes over the clipboard of a program that ends; never with the
+// in-memory desktop.
+bool clipboardManagerRunning();

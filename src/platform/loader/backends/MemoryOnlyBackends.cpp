@@ -23,3 +23,13 @@ Result<std::unique_ptr<KeyboardGrab>> openNativeKeyboardGrab()
 {
     return builtWithoutX11();
 }
+
+bool nativeDisplayAnswers()
+{
+    return false;
+}
+
+bool nativeClipboardManagerRuns()
+{
+    return false;
+}

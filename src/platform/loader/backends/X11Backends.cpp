@@ -3,6 +3,7 @@
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11HotkeyService.h"
 #include "platform/x11/X11KeyboardGrab.h"
+#include "platform/x11/X11Session.h"
 
 Result<std::unique_ptr<DesktopBackend>> openNativeDesktop()
 {
@@ -27,4 +28,14 @@ Result<std::unique_ptr<KeyboardGrab>> openNativeKeyboardGrab()
     if (auto grab = X11KeyboardGrab::open())
         return std::unique_ptr<KeyboardGrab>(std::move(grab));
     return Error {QStringLiteral("Qt does not run on X11")};
+}
+
+bool nativeDisplayAnswers()
+{
+    return X11Session::displayAnswers();
+}
+
+bool nativeClipboardManagerRuns()
+{
+    return X11Session::clipboardManagerRuns();
 }

@@ -1,0 +1,97 @@
+#include "app/ClipboardKeeper.h"
+
+#include "app/Log.h"
+#include "app/SingleInstance.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryFile>
+
+namespace {
+
+// Larger than any screen's capture in PNG; a file beyond it was not written by us.
+constexpr qint64 MaxPictureFile = qint64(1) << 31;
+constexpr int HandOverTimeoutMs = 5000;
+
+bool ownsPicture(QClipboard &clipboard)
+{
+    const QMimeData *data = clipboard.ownsClipboard() ? clipboard.mimeData(QClipboard::Clipboard) : nullptr;
+    return data && data->hasImage();
+}
+
+} // namespace
+
+namespace ClipboardKeeper {
+
+QString helperSwitch()
+{
+    return QStringLiteral("--keep-clipboard");
+}
+
+bool keepAfterExit(bool managerRuns)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard || !ownsPicture(*clipboard) || managerRuns)
+        return true;
+    const QImage picture = clipboard->image();
+    // The picture waits in the user's private runtime folder, which nobody else can read.
+    const QString folder = SingleInstance::defaultRuntimeFolder();
+    if (folder.isEmpty())
+        return false;
+    QTemporaryFile file(folder + QStringLiteral("/clipboard-XXXXXX.png"));
+    if (!file.open() || !picture.save(&file, "PNG") || !file.flush()) {
+        qCWarning(lcApp, "the clipboard's picture could not be handed to the helper");
+        return false;
+    }
+    QProcess helper;
+    helper.setProgram(QCoreApplication::applicationFilePath());
+    helper.setArguments({helperSwitch(), file.fileName()});
+    // The helper outlives us; it must not hold the caller's pipes open (a shell pipeline would
+    // never end).
+    helper.setStandardInputFile(QProcess::nullDevice());
+    helper.setStandardOutputFile(QProcess::nullDevice());
+    helper.setStandardErrorFile(QProcess::nullDevice());
+    if (!helper.startDetached()) {
+        qCWarning(lcApp, "the clipboard helper did not start");
+        return false;
+    }
+    // From here the helper removes the file once it has read it.
+    file.setAutoRemove(false);
+    const QDeadlineTimer deadline(HandOverTimeoutMs);
+    while (clipboard->ownsClipboard() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !clipboard->ownsClipboard();
+}
+
+int runHelper(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxPictureFile)
+        return 2;
+    QByteArray bytes = file.readAll();
+    file.close();
+    file.remove();
+    QImage picture;
+    if (!picture.loadFromData(bytes, "PNG"))
+        return 2;
+    bytes.clear();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return 2;
+    QObject::connect(clipboard, &QClipboard::changed, clipboard, [clipboard](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard())
+            QCoreApplication::quit();
+    });
+    clipboard->setImage(picture);
+    picture = QImage();
+    return QCoreApplication::exec();
+}
+
+} // namespace ClipboardKeeper
