@@ -65,10 +65,11 @@ std::optional<QRect> parseRegion(const QString &text)
 
 QString helpText(const QCommandLineParser &parser)
 {
-    // Parsing runs before the application object exists, when Qt cannot know the program's name.
-    QString text = parser.helpText();
-    text.replace(QStringLiteral("<executable_name>"), QStringLiteral("quorbel-capture"));
-    return text;
+    // Parsing runs before the application object exists, so Qt may not know the program's name;
+    // and the help reads the same however the program was called.
+    const QString text = parser.helpText();
+    const qsizetype options = text.indexOf(QStringLiteral(" [options]"));
+    return QStringLiteral("Usage: quorbel-capture") + (options < 0 ? text : text.mid(options));
 }
 
 // Big-endian lengths and numbers; strings as UTF-8 with their length in front. The reader checks

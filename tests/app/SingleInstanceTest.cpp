@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,61 @@ TEST_F(SingleInstanceTest, OversizedMessageIsDropped)
     // The channel still works afterwards.
     EXPECT_TRUE(sendAndWait(first.socketPath(), wakeUpMessage()));
     EXPECT_EQ(received.count(), 1);
+}
+
+TEST_F(SingleInstanceTest, CommandIsAnsweredLaterAndWakeUpStillWorks)
+{
+    SingleInstance first(folder());
+    ASSERT_EQ(first.start(), SingleInstance::Outcome::First);
+    QSignalSpy woken(&first, &SingleInstance::messageReceived);
+    QByteArray received;
+    first.onCommand = [&](const QByteArray &payload, std::function<void(const QByteArray &)> answer) {
+        received = payload;
+        // The answer comes from the event loop, after the handler has returned; larger than any
+        // single write of the socket.
+        QTimer::singleShot(50, [answer = std::move(answer), payload] { answer(payload.repeated(100000)); });
+    };
+    const QByteArray payload("command \0 with a NUL", 21);
+    std::optional<QByteArray> answer;
+    std::atomic<bool> done = false;
+    std::thread sender([&] {
+        answer = SingleInstance::requestFromRunningInstance(first.socketPath(), payload);
+        done = true;
+    });
+    const QDeadlineTimer deadline(20000);
+    while (!done && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    sender.join();
+    EXPECT_EQ(received, payload);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, payload.repeated(100000));
+    EXPECT_EQ(woken.count(), 0);
+
+    EXPECT_TRUE(sendAndWait(first.socketPath(), wakeUpMessage()));
+    EXPECT_EQ(woken.count(), 1);
+}
+
+TEST_F(SingleInstanceTest, CommandWithAWrongLengthIsNeverRun)
+{
+    SingleInstance first(folder());
+    ASSERT_EQ(first.start(), SingleInstance::Outcome::First);
+    int commands = 0;
+    first.onCommand = [&](const QByteArray &, std::function<void(const QByteArray &)> answer) {
+        ++commands;
+        answer(QByteArray("ok"));
+    };
+    QSignalSpy woken(&first, &SingleInstance::messageReceived);
+    // The sender below ends every message with a NUL byte unless it has one at its end already.
+    const QByteArray longer = commandMessage("abc") + "d";
+    const QByteArray shorter = commandMessage(QByteArray("ab\0\0", 4)).chopped(1);
+    // Bigger than any command may be.
+    const QByteArray huge = QByteArray("Command\0\x7f\0\0\0", 12) + QByteArray(70000, 'x');
+    for (const QByteArray &message : {longer, shorter, huge})
+        sendAndWait(first.socketPath(), message);
+    EXPECT_EQ(commands, 0);
+    EXPECT_EQ(woken.count(), 0);
+    EXPECT_TRUE(sendAndWait(first.socketPath(), commandMessage(QByteArray("ab\0", 3))));
+    EXPECT_EQ(commands, 1);
 }
 
 TEST_F(SingleInstanceTest, NobodyListeningMeansTheMessageIsNotDelivered)
