@@ -122,6 +122,12 @@ TEST(CommandLine, HelpNamesEveryOption)
                                "--editor", "--clipboard", "--output", "--print", "--version"})
         EXPECT_TRUE(help.text.contains(QLatin1String(option))) << option;
     EXPECT_EQ(parse({QStringLiteral("--version")}).action, Action::ShowText);
+
+    // The README shows the help as the program prints it.
+    QFile readme(QStringLiteral(QUORBEL_README));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(readme.readAll()).contains(QStringLiteral("```text\n") + help.text + "```"))
+        << "the README's copy of --help differs from:\n" << help.text.toStdString();
 }
 
 TEST(CommandWire, CommandsSurviveTheTrip)
