@@ -163,7 +163,7 @@ protected:
     static Finished finish(QProcess *process)
     {
         Finished done;
-        if (!process->waitForFinished(30000))
+        if (process->state() != QProcess::NotRunning && !process->waitForFinished(30000))
             return done;
         done.status = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
         done.out = process->readAllStandardOutput();
@@ -208,6 +208,10 @@ TEST_F(ProgramCommandLine, RegionIsWrittenWithExactlyThoseScreenPixels)
 {
     const QRect region(100, 50, 201, 151);
     const QString out = path("out/region.png");
+    QFile settingsFile(path("config/Quorbel/QBC/qbc.db"));
+    ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
+    const QByteArray settingsBefore = settingsFile.readAll();
+    settingsFile.close();
     const Finished done = run({QStringLiteral("--region"), QStringLiteral("100,50,201,151"),
                                QStringLiteral("--output"), out});
     ASSERT_EQ(done.status, 0) << done.err.toStdString();
@@ -226,6 +230,9 @@ TEST_F(ProgramCommandLine, RegionIsWrittenWithExactlyThoseScreenPixels)
         ASSERT_EQ(again.status, 0) << name << again.err.toStdString();
         EXPECT_EQ(QImage(path(name)).size(), region.size()) << name;
     }
+    // A copy that ran for one command leaves the settings file alone.
+    ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settingsFile.readAll(), settingsBefore);
 }
 
 TEST_F(ProgramCommandLine, WholeDesktopGoesToStandardOutputAsPng)
@@ -272,16 +279,27 @@ TEST_F(ProgramCommandLine, RectangleDraggedWithTheMouseReachesTheClipboard)
 {
     QProcess *command = start({QStringLiteral("--rectangle"), QStringLiteral("--clipboard")});
     ASSERT_TRUE(waitFor(overlayShown)) << "the rectangle overlay did not show";
-    QTest::qWait(300);
     auto desktop = X11Desktop::connect();
     ASSERT_TRUE(desktop);
     InputService &input = desktop->services().input;
-    ASSERT_TRUE(input.movePointer(QPoint(260, 130)));
-    ASSERT_TRUE(input.pressButton(MouseButton::Left));
-    for (int step = 1; step <= 10; ++step)
-        ASSERT_TRUE(input.movePointer(QPoint(260 + step * 10, 130 + step * 6)));
-    ASSERT_TRUE(input.releaseButton(MouseButton::Left));
-    input.sync();
+    const auto moveTo = [&](QPoint point) {
+        EXPECT_TRUE(input.movePointer(point));
+        input.sync();
+        QTest::qWait(60);
+    };
+    // The overlay throws away what the mouse did before it took over; a drag that came too early
+    // is made again.
+    for (int attempt = 0; attempt < 5 && command->state() != QProcess::NotRunning; ++attempt) {
+        QTest::qWait(400);
+        moveTo(QPoint(260, 130));
+        ASSERT_TRUE(input.pressButton(MouseButton::Left));
+        input.sync();
+        moveTo(QPoint(310, 160));
+        moveTo(QPoint(360, 190));
+        ASSERT_TRUE(input.releaseButton(MouseButton::Left));
+        input.sync();
+        command->waitForFinished(3000);
+    }
     const Finished done = finish(command);
     ASSERT_EQ(done.status, 0) << done.err.toStdString();
     // The program has ended; the picture is still there.
@@ -294,8 +312,12 @@ TEST_F(ProgramCommandLine, EscapeCancelsWithStatusOne)
 {
     QProcess *command = start({QStringLiteral("--rectangle"), QStringLiteral("--output"), path("out/never.png")});
     ASSERT_TRUE(waitFor(overlayShown)) << "the rectangle overlay did not show";
-    QTest::qWait(300);
-    runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    // Until the overlay has the keyboard the key goes elsewhere; it is pressed again.
+    for (int attempt = 0; attempt < 5 && command->state() != QProcess::NotRunning; ++attempt) {
+        QTest::qWait(400);
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        command->waitForFinished(2000);
+    }
     const Finished done = finish(command);
     EXPECT_EQ(done.status, 1) << done.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("out/never.png")));
