@@ -49,6 +49,20 @@ QString ownTemporaryFolder()
     return isPrivateFolder(folder) ? folder : QString();
 }
 
+bool connectToRunningCopy(QLocalSocket &socket, const QString &socketPath)
+{
+    // The first copy may still be starting: it takes the lock before it listens.
+    const QDeadlineTimer deadline(3000);
+    for (;;) {
+        socket.connectToServer(socketPath);
+        if (socket.waitForConnected(500))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+}
+
 } // namespace
 
 QByteArray wakeUpMessage()
@@ -231,17 +245,9 @@ QByteArray commandMessage(const QByteArray &payload)
 
 bool SingleInstance::sendToRunningInstance(const QString &socketPath, const QByteArray &text)
 {
-    // The first copy may still be starting: it takes the lock before it listens.
     QLocalSocket socket;
-    const QDeadlineTimer deadline(3000);
-    for (;;) {
-        socket.connectToServer(socketPath);
-        if (socket.waitForConnected(500))
-            break;
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
+    if (!connectToRunningCopy(socket, socketPath))
+        return false;
     QByteArray message = text;
     if (!message.endsWith('\0'))
         message.append('\0');
@@ -257,15 +263,8 @@ bool SingleInstance::sendToRunningInstance(const QString &socketPath, const QByt
 std::optional<QByteArray> SingleInstance::requestFromRunningInstance(const QString &socketPath, const QByteArray &payload)
 {
     QLocalSocket socket;
-    const QDeadlineTimer deadline(3000);
-    for (;;) {
-        socket.connectToServer(socketPath);
-        if (socket.waitForConnected(500))
-            break;
-        if (deadline.hasExpired())
-            return std::nullopt;
-        QThread::msleep(50);
-    }
+    if (!connectToRunningCopy(socket, socketPath))
+        return std::nullopt;
     socket.write(commandMessage(payload));
     if (!socket.waitForBytesWritten(5000))
         return std::nullopt;

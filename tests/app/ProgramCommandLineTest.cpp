@@ -2,13 +2,13 @@
 // standard output, the clipboard, errors, the running copy serving commands, files opened in
 // the editor, and the clipboard's picture after the program has ended, with and without a
 // clipboard manager.
+#include "X11TestSupport.h"
 #include "XClientProcess.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Session.h"
 #include "settings/TProgramSettings.h"
 #include "support/ProgramWindows.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -19,20 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs = 15000)
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (condition())
-            return true;
-        QTest::qWait(50);
-    }
-    return condition();
+    return X11TestSupport::waitUntil(condition, timeoutMs);
 }
 
 struct Finished {

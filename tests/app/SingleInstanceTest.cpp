@@ -27,21 +27,26 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
     QString folder() const { return m_folder.path(); }
 
-    // Sends from another thread, as a second process would, while this thread runs the events
-    // the first copy needs to take the message and close the connection.
-    static bool sendAndWait(const QString &socketPath, const QByteArray &text)
+    // Runs the work of a second copy on another thread, as a second process would, while this
+    // thread runs the events the first copy needs to take its message and answer or close.
+    template <typename Work> static void besideEvents(Work work)
     {
         std::atomic<bool> done = false;
-        bool sent = false;
         std::thread sender([&] {
-            sent = SingleInstance::sendToRunningInstance(socketPath, text);
+            work();
             done = true;
         });
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(20000);
         while (!done && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         sender.join();
         QCoreApplication::processEvents();
+    }
+
+    static bool sendAndWait(const QString &socketPath, const QByteArray &text)
+    {
+        bool sent = false;
+        besideEvents([&] { sent = SingleInstance::sendToRunningInstance(socketPath, text); });
         return sent;
     }
 
@@ -146,15 +151,7 @@ TEST_F(SingleInstanceTest, CommandIsAnsweredLaterAndWakeUpStillWorks)
     };
     const QByteArray payload("command \0 with a NUL", 21);
     std::optional<QByteArray> answer;
-    std::atomic<bool> done = false;
-    std::thread sender([&] {
-        answer = SingleInstance::requestFromRunningInstance(first.socketPath(), payload);
-        done = true;
-    });
-    const QDeadlineTimer deadline(20000);
-    while (!done && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    sender.join();
+    besideEvents([&] { answer = SingleInstance::requestFromRunningInstance(first.socketPath(), payload); });
     EXPECT_EQ(received, payload);
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, payload.repeated(100000));
