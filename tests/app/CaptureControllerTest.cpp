@@ -1,4 +1,5 @@
 #include "app/CaptureController.h"
+#include "app/CommandRunner.h"
 #include "app/EditorFactory.h"
 #include "capture/CaptureOverlay.h"
 #include "common/BusyFlag.h"
@@ -411,6 +412,66 @@ TEST_F(ControllerTest, AutomaticSaveWritesTheTemplatesNameIntoTheFolder)
     EXPECT_EQ(claims, 1);
     EXPECT_FALSE(busy.isBusy());
     EXPECT_TRUE(panel.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControllerTest, CommandOptionsHoldForItsCaptureAndTheSettingsComeBackBeforeDelivery)
+{
+    settings.UseEffects = true;
+    settings.UseDropShadow = true;
+    settings.DisplayMouseCursor = true;
+    settings.DelayBeforeCapture = 3;
+    const TProgramSettings before = settings;
+    CommandRunner runner(desktop.services(), settings, busy, *controller, editors);
+    bool restoredAtDelivery = false;
+    duringEditor = [&](TMainWin &) { restoredAtDelivery = settings == before; };
+
+    CaptureCommand command;
+    command.mode = CaptureCommand::Region;
+    command.region = QRect(100, 50, 201, 151);
+    command.delaySeconds = 0;
+    command.cursor = false;
+    command.noEffects = true;
+    command.outputPath = QStringLiteral("-");
+    command.toEditor = true;
+    const CommandResult result = runner.run(command);
+
+    ASSERT_EQ(result.status, CommandStatus::Done) << result.error.toStdString();
+    EXPECT_TRUE(result.error.isEmpty());
+    Picture expected = screen.copy(command.region);
+    expected.setTo24Bit();
+    Picture written(QImage::fromData(result.standardOutput, "PNG").convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(TestSupport::picturesMatch(expected, written));
+    EXPECT_TRUE(TestSupport::picturesMatch(expected, shownInEditor));
+    EXPECT_TRUE(restoredAtDelivery);
+    EXPECT_TRUE(settings == before);
+    // No countdown: the command asked for none.
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 800), 0);
+    EXPECT_FALSE(busy.isBusy());
+}
+
+TEST_F(ControllerTest, CommandReportsCancelBusyAndTheSettingsDestination)
+{
+    CommandRunner runner(desktop.services(), settings, busy, *controller, editors);
+    controller->wireMode(3, {.create = [this](QPoint) { return std::make_unique<ClosingOverlay>(controller->desktopServices()); }});
+    CaptureCommand rectangle;
+    rectangle.mode = 3;
+    rectangle.outputPath = QStringLiteral("-");
+    EXPECT_EQ(runner.run(rectangle), (CommandResult {CommandStatus::Cancelled, QString(), {}}));
+
+    busy.setBusy(true);
+    EXPECT_EQ(runner.run(rectangle), (CommandResult {CommandStatus::Failed, CommandRunner::busyMessage(), {}}));
+    busy.setBusy(false);
+
+    // Without a destination of its own the capture goes where the settings say: the clipboard.
+    CaptureCommand whole;
+    whole.mode = CaptureCommand::WholeDesktop;
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+    EXPECT_EQ(runner.run(whole).status, CommandStatus::Done);
+    EXPECT_EQ(clipboardImage().size(), QSize(1920, 1080));
 }
 
 } // namespace
