@@ -7,7 +7,9 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -19,6 +21,7 @@ namespace {
 // Larger than any screen's capture in PNG; a file beyond it was not written by us.
 constexpr qint64 MaxPictureFile = qint64(1) << 31;
 constexpr int HandOverTimeoutMs = 5000;
+constexpr char HelperFilePrefix[] = "clipboard-";
 
 bool ownsPicture(QClipboard &clipboard)
 {
@@ -45,7 +48,7 @@ bool keepAfterExit(bool managerRuns)
     const QString folder = SingleInstance::defaultRuntimeFolder();
     if (folder.isEmpty())
         return false;
-    QTemporaryFile file(folder + QStringLiteral("/clipboard-XXXXXX.png"));
+    QTemporaryFile file(folder + QLatin1Char('/') + QLatin1String(HelperFilePrefix) + QStringLiteral("XXXXXX.png"));
     if (!file.open() || !picture.save(&file, "PNG") || !file.flush()) {
         qCWarning(lcApp, "the clipboard's picture could not be handed to the helper");
         return false;
@@ -70,8 +73,16 @@ bool keepAfterExit(bool managerRuns)
     return !clipboard->ownsClipboard();
 }
 
-int runHelper(const QString &path)
+int runHelper(int &argc, char **argv, const QString &path)
 {
+    // The file is removed once read, so only a file keepAfterExit made is ever taken: a mistyped
+    // command line must not cost the user one of theirs.
+    const QFileInfo info(path);
+    const QString folder = SingleInstance::defaultRuntimeFolder();
+    if (folder.isEmpty() || info.absolutePath() != QDir(folder).absolutePath()
+        || !info.fileName().startsWith(QLatin1String(HelperFilePrefix)) || !info.isFile() || info.isSymLink())
+        return 2;
+    QGuiApplication application(argc, argv);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxPictureFile)
         return 2;

@@ -18,9 +18,10 @@ QString helperSwitch();
 // keeping or the helper has it.
 bool keepAfterExit(bool managerRuns);
 
-// The helper: reads the picture from `file` (a PNG made by keepAfterExit, removed at once), puts
-// it on the clipboard and runs until another program takes the clipboard. Needs the application
-// object. Returns the exit status.
-int runHelper(const QString &file);
+// The helper, with the program's arguments: reads the picture from `file` (a PNG made by
+// keepAfterExit, removed at once; any other file is refused and left alone), puts it on the
+// clipboard and runs until another program takes the clipboard. Makes the application object
+// itself. Returns the exit status.
+int runHelper(int &argc, char **argv, const QString &file);
 
 } // namespace ClipboardKeeper

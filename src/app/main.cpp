@@ -81,10 +81,8 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (arguments.size() == 3 && arguments.at(1) == ClipboardKeeper::helperSwitch()) {
-        QGuiApplication app(argc, argv);
-        return ClipboardKeeper::runHelper(arguments.at(2));
-    }
+    if (arguments.size() == 3 && arguments.at(1) == ClipboardKeeper::helperSwitch())
+        return ClipboardKeeper::runHelper(argc, argv, arguments.at(2));
     const ParsedCommandLine parsed = parseCommandLine(arguments, QDir::currentPath());
     switch (parsed.action) {
     case ParsedCommandLine::Action::ShowText:
