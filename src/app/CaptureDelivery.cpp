@@ -28,13 +28,13 @@ void CaptureController::EditorTimerTimer()
             m_oneCommand->delivered = true;
         if (m_oneCommand && m_oneCommand->command.deliver) {
             m_oneCommand->command.deliver(*m_captureEditor);
-        } else if (m_settings.CaptureDestination == ToAutoSave && !autoOutputFolderValid(m_settings)) {
-            if (m_host.switchToEditorDestination)
-                m_host.switchToEditorDestination();
-            else
-                m_settings.CaptureDestination = ToEditor;
-            deliver(*m_captureEditor);
         } else {
+            if (m_settings.CaptureDestination == ToAutoSave && !autoOutputFolderValid(m_settings)) {
+                if (m_host.switchToEditorDestination)
+                    m_host.switchToEditorDestination();
+                else
+                    m_settings.CaptureDestination = ToEditor;
+            }
             deliver(*m_captureEditor);
         }
     }

@@ -11,7 +11,7 @@
 #include "platform/desktop/HotkeyService.h"
 #include "settings/HotkeyCodes.h"
 
-QuorbelApp::QuorbelApp(const PanelStartup &startup, const PanelServices &services, Mode mode) : m_services(services)
+QuorbelApp::QuorbelApp(const PanelStartup &startup, const PanelServices &services, Mode runMode) : m_services(services)
 {
     m_folders = ResolveFolders(startup.programFolder, startup.appDataFolder);
     m_settings = LoadSettings(m_folders.settingsFolder, m_folders.programFolder);
@@ -30,7 +30,7 @@ QuorbelApp::QuorbelApp(const PanelStartup &startup, const PanelServices &service
         m_controller->wireMode(slot, std::move(mode));
     m_hotkeys = std::make_unique<HotkeyRegistrations>(m_services.hotkeys);
     m_commands = std::make_unique<CommandRunner>(m_services.desktop, m_settings, m_busy, *m_controller, *m_editors);
-    if (mode == Mode::CommandOnly)
+    if (runMode == Mode::CommandOnly)
         return;
 
     // Freed desktop bindings are remembered beside the settings file, not in it.

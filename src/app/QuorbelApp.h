@@ -30,7 +30,7 @@ public:
         // and the settings are read but never written.
         CommandOnly,
     };
-    QuorbelApp(const PanelStartup &startup, const PanelServices &services, Mode mode = Mode::Full);
+    QuorbelApp(const PanelStartup &startup, const PanelServices &services, Mode runMode = Mode::Full);
     ~QuorbelApp();
     QuorbelApp(const QuorbelApp &) = delete;
     QuorbelApp &operator=(const QuorbelApp &) = delete;

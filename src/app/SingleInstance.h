@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class QLocalSocket;
+
 // One running copy per user. The first copy holds a lock file and listens on a user-only local
 // socket beside it; a later copy finds the lock taken, sends its wake-up text through the socket
 // and ends. Both live in the user's runtime folder, so different users never see each other.
@@ -57,7 +59,7 @@ signals:
 private:
     void listen();
     void acceptConnections();
-    void serve(class QLocalSocket *peer);
+    void serve(QLocalSocket *peer);
 
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
