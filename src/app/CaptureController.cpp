@@ -93,10 +93,12 @@ bool CaptureController::runOneCommand(OneCommand command)
         std::optional<OneCommandState> &state;
         ~Forget() { state.reset(); }
     } forget {m_oneCommand};
-    if (m_oneCommand->command.region || (slot >= CaptureSlot::ActiveWindow && slot <= CaptureSlot::ScrollingWindow))
-        runCaptureCommand(slot);
-    else
+    if (!m_oneCommand->command.region && (slot < CaptureSlot::ActiveWindow || slot > CaptureSlot::ScrollingWindow)) {
+        // A screen tool delivers nothing; it has done its work when the user closes it.
         runScreenTool(slot);
+        return true;
+    }
+    runCaptureCommand(slot);
     return m_oneCommand->delivered;
 }
 

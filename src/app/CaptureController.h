@@ -64,7 +64,8 @@ public:
     // `region` (screen coordinates) that rectangle of the screen without interaction. The
     // finished picture goes to `deliver` instead of CaptureDestination when it is given, which
     // then decides whether the program must come to the front first. Returns whether a picture
-    // was delivered: false when the user cancelled or the controller was busy.
+    // was delivered (a screen tool: whether it ran): false when the user cancelled or the
+    // controller was busy.
     struct OneCommand {
         int slot = 0;
         std::optional<QRect> region;

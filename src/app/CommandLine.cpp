@@ -11,19 +11,24 @@
 
 namespace {
 
-// One row per capture mode the command line offers; adding a mode is one row.
+// One row per capture mode or screen tool the command line offers; adding one is one row. A
+// screen tool makes no picture, so it takes none of the capture options.
+enum class ModeKind { Capture, ScreenTool };
 struct ModeOption {
     const char *name;
     int mode;
+    ModeKind kind;
     const char *description;
 };
 constexpr ModeOption ModeOptions[] = {
-    {"full-screen", CaptureCommand::WholeDesktop, "Capture the whole desktop, every monitor."},
-    {"monitor", CaptureSlot::FullScreen, "Capture the monitor under the pointer."},
-    {"active-window", CaptureSlot::ActiveWindow, "Capture the active window."},
-    {"window", CaptureSlot::WindowObject, "Pick a window, or an object in one, with the mouse."},
-    {"rectangle", CaptureSlot::Rectangle, "Drag a rectangle with the mouse."},
-    {"freehand", CaptureSlot::Freehand, "Draw an outline with the mouse."},
+    {"full-screen", CaptureCommand::WholeDesktop, ModeKind::Capture, "Capture the whole desktop, every monitor."},
+    {"monitor", CaptureSlot::FullScreen, ModeKind::Capture, "Capture the monitor under the pointer."},
+    {"active-window", CaptureSlot::ActiveWindow, ModeKind::Capture, "Capture the active window."},
+    {"window", CaptureSlot::WindowObject, ModeKind::Capture, "Pick a window, or an object in one, with the mouse."},
+    {"rectangle", CaptureSlot::Rectangle, ModeKind::Capture, "Drag a rectangle with the mouse."},
+    {"freehand", CaptureSlot::Freehand, ModeKind::Capture, "Draw an outline with the mouse."},
+    {"magnifier", CaptureSlot::Magnifier, ModeKind::ScreenTool, "Open the screen magnifier (no capture)."},
+    {"color-picker", CaptureSlot::ColorPicker, ModeKind::ScreenTool, "Pick a colour from the screen (no capture)."},
 };
 
 constexpr int MaxDelaySeconds = 3600;
@@ -31,14 +36,12 @@ constexpr int MaxDelaySeconds = 3600;
 constexpr int MaxFiles = 1000;
 constexpr char CommandMagic[] = "QBC1";
 
-bool knownMode(int mode)
+const ModeOption *modeOption(int mode)
 {
-    if (mode == CaptureCommand::Region)
-        return true;
     for (const ModeOption &row : ModeOptions)
         if (row.mode == mode)
-            return true;
-    return false;
+            return &row;
+    return nullptr;
 }
 
 QString absolute(const QString &workingFolder, const QString &path)
@@ -158,8 +161,12 @@ QString commandProblem(const CaptureCommand &command)
                 return QStringLiteral("a file to open has no absolute path");
         return QString();
     }
-    if (!knownMode(command.mode))
+    const ModeOption *option = modeOption(command.mode);
+    if (!option && command.mode != CaptureCommand::Region)
         return QStringLiteral("unknown capture mode");
+    if (option && option->kind == ModeKind::ScreenTool
+        && (command.hasDestination() || command.delaySeconds || command.cursor || command.noEffects))
+        return QStringLiteral("--%1 makes no capture and takes no capture options").arg(QLatin1String(option->name));
     if (!command.files.isEmpty())
         return QStringLiteral("files to open cannot be combined with a capture");
     if (command.mode == CaptureCommand::Region ? command.region.isEmpty() : !command.region.isNull())

@@ -12,7 +12,8 @@
 // in the editor. Paths are absolute (made so against the caller's working folder), because the
 // command may run in the copy that is already running, elsewhere.
 struct CaptureCommand {
-    // A capture mode's command slot (CaptureSlot), or one of these two without interaction.
+    // A capture mode's or screen tool's command slot (CaptureSlot), or one of these two
+    // without interaction.
     static constexpr int WholeDesktop = -1;
     static constexpr int Region = -2;
 

@@ -41,6 +41,8 @@ TEST(CommandLine, ReadsModesOptionsAndDestinations)
         {{QStringLiteral("--active-window")}, command(CaptureSlot::ActiveWindow)},
         {{QStringLiteral("--window")}, command(CaptureSlot::WindowObject)},
         {{QStringLiteral("--freehand")}, command(CaptureSlot::Freehand)},
+        {{QStringLiteral("--magnifier")}, command(CaptureSlot::Magnifier)},
+        {{QStringLiteral("--color-picker")}, command(CaptureSlot::ColorPicker)},
         {{QStringLiteral("--region"), QStringLiteral("-10,20,300,40"), QStringLiteral("--no-effects"),
           QStringLiteral("--no-cursor")},
          command(CaptureCommand::Region, [](CaptureCommand &c) {
@@ -103,6 +105,8 @@ TEST(CommandLine, MistakesFailWithOneLine)
          QStringLiteral("--output"), QStringLiteral("b.png")},
         {QStringLiteral("--rectangle"), QStringLiteral("/no/such/picture.png")},
         {QStringLiteral("/no/such/picture.png")},
+        {QStringLiteral("--magnifier"), QStringLiteral("--clipboard")},
+        {QStringLiteral("--color-picker"), QStringLiteral("--delay"), QStringLiteral("2")},
     };
     for (const QStringList &arguments : cases) {
         const ParsedCommandLine parsed = parse(arguments);
@@ -118,7 +122,7 @@ TEST(CommandLine, HelpNamesEveryOption)
     ASSERT_EQ(help.action, Action::ShowText);
     EXPECT_TRUE(help.text.startsWith(QStringLiteral("Usage: quorbel-capture [options] [FILE...]")));
     for (const char *option : {"--full-screen", "--monitor", "--active-window", "--window", "--rectangle",
-                               "--freehand", "--region", "--delay", "--no-effects", "--cursor", "--no-cursor",
+                               "--freehand", "--magnifier", "--color-picker", "--region", "--delay", "--no-effects", "--cursor", "--no-cursor",
                                "--editor", "--clipboard", "--output", "--print", "--version"})
         EXPECT_TRUE(help.text.contains(QLatin1String(option))) << option;
     EXPECT_EQ(parse({QStringLiteral("--version")}).action, Action::ShowText);
