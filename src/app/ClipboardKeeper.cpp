@@ -16,6 +16,8 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
+#include <optional>
+
 namespace {
 
 // Larger than any screen's capture in PNG; a file beyond it was not written by us.
@@ -23,10 +25,27 @@ constexpr qint64 MaxPictureFile = qint64(1) << 31;
 constexpr int HandOverTimeoutMs = 5000;
 constexpr char HelperFilePrefix[] = "clipboard-";
 
-bool ownsPicture(QClipboard &clipboard)
+// What the helper is handed: the picture as PNG, or the text (a colour value) as UTF-8; the
+// file's extension says which.
+struct Handed {
+    QByteArray bytes;
+    QString extension;
+};
+
+std::optional<Handed> ownedContents(QClipboard &clipboard)
 {
     const QMimeData *data = clipboard.ownsClipboard() ? clipboard.mimeData(QClipboard::Clipboard) : nullptr;
-    return data && data->hasImage();
+    if (data && data->hasImage()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!clipboard.image().save(&buffer, "PNG"))
+            return std::nullopt;
+        return Handed {png, QStringLiteral(".png")};
+    }
+    if (data && data->hasText())
+        return Handed {data->text().toUtf8(), QStringLiteral(".txt")};
+    return std::nullopt;
 }
 
 } // namespace
@@ -41,15 +60,18 @@ QString helperSwitch()
 bool keepAfterExit(bool managerRuns)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard || !ownsPicture(*clipboard) || managerRuns)
+    if (!clipboard || managerRuns)
         return true;
-    const QImage picture = clipboard->image();
-    // The picture waits in the user's private runtime folder, which nobody else can read.
+    const std::optional<Handed> contents = ownedContents(*clipboard);
+    if (!contents)
+        return true;
+    // The contents wait in the user's private runtime folder, which nobody else can read.
     const QString folder = SingleInstance::defaultRuntimeFolder();
     if (folder.isEmpty())
         return false;
-    QTemporaryFile file(folder + QLatin1Char('/') + QLatin1String(HelperFilePrefix) + QStringLiteral("XXXXXX.png"));
-    if (!file.open() || !picture.save(&file, "PNG") || !file.flush()) {
+    QTemporaryFile file(folder + QLatin1Char('/') + QLatin1String(HelperFilePrefix) + QStringLiteral("XXXXXX")
+                        + contents->extension);
+    if (!file.open() || file.write(contents->bytes) != contents->bytes.size() || !file.flush()) {
         qCWarning(lcApp, "the clipboard's picture could not be handed to the helper");
         return false;
     }
@@ -89,10 +111,6 @@ int runHelper(int &argc, char **argv, const QString &path)
     QByteArray bytes = file.readAll();
     file.close();
     file.remove();
-    QImage picture;
-    if (!picture.loadFromData(bytes, "PNG"))
-        return 2;
-    bytes.clear();
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return 2;
@@ -100,8 +118,15 @@ int runHelper(int &argc, char **argv, const QString &path)
         if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard())
             QCoreApplication::quit();
     });
-    clipboard->setImage(picture);
-    picture = QImage();
+    if (info.suffix() == QLatin1String("txt")) {
+        clipboard->setText(QString::fromUtf8(bytes));
+    } else {
+        QImage picture;
+        if (!picture.loadFromData(bytes, "PNG"))
+            return 2;
+        bytes.clear();
+        clipboard->setImage(picture);
+    }
     return QCoreApplication::exec();
 }
 

@@ -385,6 +385,42 @@ TEST_F(ProgramCommandLine, HelperKeepsTheClipboardUntilAnotherProgramCopies)
     EXPECT_TRUE(waitFor([] { return programProcesses(true).empty(); })) << "the helper did not end";
 }
 
+TEST_F(ProgramCommandLine, PickedColourStaysOnTheClipboardAfterTheColourPickerEnds)
+{
+    QProcess *command = start({QStringLiteral("--color-picker")});
+    ASSERT_TRUE(waitFor(overlayShown)) << "no colour picker";
+    auto desktop = X11Desktop::connect();
+    ASSERT_TRUE(desktop);
+    InputService &input = desktop->services().input;
+    ASSERT_TRUE(input.movePointer(QPoint(165, 110)));
+    input.sync();
+    std::optional<QRect> dialog;
+    const auto resultDialog = [&] {
+        for (const ProgramWindow &window : programWindows())
+            if (window.viewable && window.bounds.size() == QSize(397, 341))
+                return (dialog = window.bounds).has_value();
+        return false;
+    };
+    // Enter picks the colour under the pointer once the picker has the keyboard.
+    for (int attempt = 0; attempt < 5 && !resultDialog(); ++attempt) {
+        QTest::qWait(400);
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        waitFor(resultDialog, 2000);
+    }
+    ASSERT_TRUE(dialog) << "no result dialog";
+    QTest::qWait(300);
+    // The copy button after "Hex:" copies the value and closes the dialog.
+    ASSERT_TRUE(input.movePointer(dialog->topLeft() + QPoint(362 + 11, 271 + 11)));
+    ASSERT_TRUE(input.click(MouseButton::Left));
+    input.sync();
+    const Finished done = finish(command);
+    ASSERT_EQ(done.status, 0) << done.err.toStdString();
+    EXPECT_EQ(runTool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                                 QStringLiteral("clipboard")}),
+              QStringLiteral("C82828"));
+    EXPECT_EQ(programProcesses(true).size(), 1u);
+}
+
 TEST_F(ProgramCommandLine, ClipboardManagerTakesThePictureOver)
 {
     // xfsettingsd, the Xfce settings daemon, is the clipboard manager; it talks to its settings
