@@ -415,9 +415,11 @@ TEST_F(ProgramCommandLine, PickedColourStaysOnTheClipboardAfterTheColourPickerEn
     input.sync();
     const Finished done = finish(command);
     ASSERT_EQ(done.status, 0) << done.err.toStdString();
+    // The colour on screen under the pointer, as "RRGGBB".
+    const QColor expected = screen(QRect(165, 110, 1, 1)).pixelColor(0, 0);
     EXPECT_EQ(runTool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
                                                  QStringLiteral("clipboard")}),
-              QStringLiteral("C82828"));
+              expected.name().mid(1).toUpper());
     EXPECT_EQ(programProcesses(true).size(), 1u);
 }
 
