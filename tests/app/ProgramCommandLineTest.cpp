@@ -387,13 +387,14 @@ TEST_F(ProgramCommandLine, HelperKeepsTheClipboardUntilAnotherProgramCopies)
 
 TEST_F(ProgramCommandLine, PickedColourStaysOnTheClipboardAfterTheColourPickerEnds)
 {
-    QProcess *command = start({QStringLiteral("--color-picker")});
-    ASSERT_TRUE(waitFor(overlayShown)) << "no colour picker";
+    // The picker starts where the pointer is, and may not see a move made while it starts.
     auto desktop = X11Desktop::connect();
     ASSERT_TRUE(desktop);
     InputService &input = desktop->services().input;
     ASSERT_TRUE(input.movePointer(QPoint(165, 110)));
     input.sync();
+    QProcess *command = start({QStringLiteral("--color-picker")});
+    ASSERT_TRUE(waitFor(overlayShown)) << "no colour picker";
     std::optional<QRect> dialog;
     const auto resultDialog = [&] {
         for (const ProgramWindow &window : programWindows())
