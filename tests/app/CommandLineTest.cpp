@@ -134,6 +134,22 @@ TEST(CommandLine, HelpNamesEveryOption)
         << "the README's copy of --help differs from:\n" << help.text.toStdString();
 }
 
+TEST(CommandLine, EveryDesktopActionIsACommand)
+{
+    QFile entry(QStringLiteral(QUORBEL_DESKTOP_ENTRY));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    int actions = 0;
+    for (const QString &line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QStringLiteral("Exec=quorbel-capture ")))
+            continue;
+        ++actions;
+        const QStringList arguments = line.mid(5).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const ParsedCommandLine parsed = parseCommandLine(arguments, QStringLiteral("/"));
+        EXPECT_EQ(parsed.action, Action::RunCommand) << line.toStdString() << ": " << parsed.text.toStdString();
+    }
+    EXPECT_GT(actions, 0);
+}
+
 TEST(CommandWire, CommandsSurviveTheTrip)
 {
     const QStringList arguments[] = {
