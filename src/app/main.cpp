@@ -105,6 +105,23 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // A message box of the start-up (the hotkey report) runs the event loop before the program
+    // is whole; a command that comes meanwhile is told so instead of going unanswered.
+    QuorbelApp *ready = nullptr;
+    instance.onCommand = [&ready](const QByteArray &payload, std::function<void(const QByteArray &)> answer) {
+        const std::optional<CaptureCommand> command = decodeCommand(payload);
+        if (!command || !ready) {
+            answer(encodeResult({CommandStatus::Failed,
+                                 command ? CommandRunner::busyMessage() : QStringLiteral("the command was not understood"),
+                                 {}}));
+            return;
+        }
+        // The command runs from the event loop, not inside the socket's handler.
+        QTimer::singleShot(0, &ready->panel(), [program = ready, command = *command, answer = std::move(answer)] {
+            answer(encodeResult(program->commands().run(command)));
+        });
+    };
+
     TerminationSignals terminationSignals;
 
     // The desktop services: X11, or the in-memory desktop when QUORBEL_DESKTOP=memory asks for
@@ -124,17 +141,7 @@ int main(int argc, char *argv[])
     EmailAttachment::removeOldAttachments(EmailAttachment::emailFolder(panel.Folders().settingsFolder),
                                           QDateTime::currentDateTime());
     QObject::connect(&instance, &SingleInstance::messageReceived, &panel, &TMainPanel::WakeUp);
-    instance.onCommand = [&program](const QByteArray &payload, std::function<void(const QByteArray &)> answer) {
-        const std::optional<CaptureCommand> command = decodeCommand(payload);
-        if (!command) {
-            answer(encodeResult({CommandStatus::Failed, QStringLiteral("the command was not understood"), {}}));
-            return;
-        }
-        // The command runs from the event loop, not inside the socket's handler.
-        QTimer::singleShot(0, &program.panel(), [&program, command = *command, answer = std::move(answer)] {
-            answer(encodeResult(program.commands().run(command)));
-        });
-    };
+    ready = &program;
     // The session manager asks for a save before the session ends; the desktop may then simply
     // kill us, so the settings must be on disk now.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &panel,
@@ -145,6 +152,8 @@ int main(int argc, char *argv[])
     });
 
     const int status = app.exec();
+    // Handing the clipboard over runs the event loop once more; no command starts then.
+    ready = nullptr;
     ClipboardKeeper::keepAfterExit(clipboardManagerRunning());
     return status;
 }
