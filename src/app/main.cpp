@@ -110,10 +110,13 @@ int main(int argc, char *argv[])
     QuorbelApp *ready = nullptr;
     instance.onCommand = [&ready](const QByteArray &payload, std::function<void(const QByteArray &)> answer) {
         const std::optional<CaptureCommand> command = decodeCommand(payload);
-        if (!command || !ready) {
-            answer(encodeResult({CommandStatus::Failed,
-                                 command ? CommandRunner::busyMessage() : QStringLiteral("the command was not understood"),
-                                 {}}));
+        if (!command) {
+            answer(encodeResult({CommandStatus::Failed, QStringLiteral("the command was not understood"), {}}));
+            return;
+        }
+        if (!ready) {
+            answer(encodeResult(
+                {CommandStatus::Failed, QStringLiteral("Quorbel Capture is starting or ending; try again"), {}}));
             return;
         }
         // The command runs from the event loop, not inside the socket's handler.
