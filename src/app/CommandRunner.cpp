@@ -171,9 +171,12 @@ CommandResult CommandRunner::openFiles(const QStringList &files)
             result = {CommandStatus::Failed, QStringLiteral("cannot open %1: %2").arg(file, opened.error().message), {}};
             continue;
         }
-        // One editor at a time, as for a capture: captures wait until it closes.
+        // One editor at a time, as for a capture: captures wait until it closes, and a hotkey
+        // meanwhile brings this editor forward.
         BusyScope busy(m_busy);
+        m_controller.setFileEditor(editor.get());
         m_controller.ShowEditorModal(*editor);
+        m_controller.setFileEditor(nullptr);
     }
     return result;
 }

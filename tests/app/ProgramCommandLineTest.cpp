@@ -2,7 +2,6 @@
 // standard output, the clipboard, errors, the running copy serving commands, files opened in
 // the editor, and the clipboard's picture after the program has ended, with and without a
 // clipboard manager.
-#include "X11TestSupport.h"
 #include "XClientProcess.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Session.h"
@@ -19,15 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
-{
-    return X11TestSupport::waitUntil(condition, timeoutMs);
-}
 
 struct Finished {
     int status = -1;
@@ -35,18 +28,23 @@ struct Finished {
     QString err;
 };
 
-// Processes of our executable: the program's copies, or the clipboard helpers.
+// Processes of our executable started by this test (other tests may run the program beside it,
+// on displays of their own): the program's copies, or the clipboard helpers.
 std::vector<qint64> programProcesses(bool helpers)
 {
     std::vector<qint64> found;
     const QString executable = QFileInfo(QStringLiteral(QUORBEL_CAPTURE_EXE)).canonicalFilePath();
+    const QByteArray display = "DISPLAY=" + qgetenv("DISPLAY") + '\0';
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;
         const qint64 pid = entry.toLongLong(&number);
         if (!number || QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != executable)
             continue;
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly))
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || !environment.open(QIODevice::ReadOnly))
+            continue;
+        if (!('\0' + environment.readAll()).contains('\0' + display))
             continue;
         if (cmdline.readAll().contains("--keep-clipboard") == helpers)
             found.push_back(pid);
