@@ -156,6 +156,8 @@ QString commandProblem(const CaptureCommand &command)
             return QStringLiteral("files to open take no capture options");
         if (command.files.size() > MaxFiles)
             return QStringLiteral("too many files");
+        if (command.view && command.files.size() != 1)
+            return QStringLiteral("--view shows one file");
         for (const QString &file : command.files)
             if (file.isEmpty() || !QDir::isAbsolutePath(file))
                 return QStringLiteral("a file to open has no absolute path");
@@ -167,7 +169,7 @@ QString commandProblem(const CaptureCommand &command)
     if (option && option->kind == ModeKind::ScreenTool
         && (command.hasDestination() || command.delaySeconds || command.cursor || command.noEffects))
         return QStringLiteral("--%1 makes no capture and takes no capture options").arg(QLatin1String(option->name));
-    if (!command.files.isEmpty())
+    if (!command.files.isEmpty() || command.view)
         return QStringLiteral("files to open cannot be combined with a capture");
     if (command.mode == CaptureCommand::Region ? command.region.isEmpty() : !command.region.isNull())
         return QStringLiteral("--region takes X,Y,WIDTH,HEIGHT with a width and height above 0");
@@ -219,7 +221,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, const QString &
                        "standard output."),
         QStringLiteral("PATH"));
     const QCommandLineOption print(QStringLiteral("print"), QStringLiteral("Print the capture."));
-    parser.addOptions({region, delay, noEffects, cursor, noCursor, editor, clipboard, output, print});
+    const QCommandLineOption view(QStringLiteral("view"),
+        QStringLiteral("Show the picture FILE in the full-screen viewer."), QStringLiteral("FILE"));
+    parser.addOptions({region, delay, noEffects, cursor, noCursor, editor, clipboard, output, print, view});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Picture files to open in the editor."),
                                  QStringLiteral("[FILE...]"));
 
@@ -281,6 +285,14 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, const QString &
             return fail(QStringLiteral("--output needs a path, or \"-\" for standard output"));
         command.outputPath = path == QLatin1String("-") ? path : absolute(workingFolder, path);
     }
+    if (parser.isSet(view)) {
+        if (parser.values(view).size() > 1 || !parser.positionalArguments().isEmpty())
+            return fail(QStringLiteral("--view shows one file"));
+        if (parser.value(view).isEmpty())
+            return fail(QStringLiteral("--view needs a file"));
+        command.view = true;
+        command.files.append(absolute(workingFolder, parser.value(view)));
+    }
     for (const QString &file : parser.positionalArguments())
         command.files.append(absolute(workingFolder, file));
 
@@ -304,7 +316,7 @@ QByteArray encodeCommand(const CaptureCommand &command)
     out.number(command.delaySeconds.value_or(0));
     out.number(command.cursor ? 1 : 0);
     out.number(command.cursor.value_or(false) ? 1 : 0);
-    for (bool flag : {command.noEffects, command.toEditor, command.toClipboard, command.toPrinter})
+    for (bool flag : {command.noEffects, command.toEditor, command.toClipboard, command.toPrinter, command.view})
         out.number(flag ? 1 : 0);
     out.text(command.outputPath);
     out.number(qint32(command.files.size()));
@@ -336,6 +348,7 @@ std::optional<CaptureCommand> decodeCommand(QByteArrayView payload)
     command.toEditor = in.flag();
     command.toClipboard = in.flag();
     command.toPrinter = in.flag();
+    command.view = in.flag();
     command.outputPath = in.text();
     const int files = in.number();
     if (files < 0 || files > MaxFiles)

@@ -8,8 +8,8 @@
 
 #include <optional>
 
-// What one command line asks for: a capture with its options and destinations, or files to open
-// in the editor. Paths are absolute (made so against the caller's working folder), because the
+// What one command line asks for: a capture with its options and destinations, files to open
+// in the editor, or a file to show in the full-screen viewer. Paths are absolute (made so against the caller's working folder), because the
 // command may run in the copy that is already running, elsewhere.
 struct CaptureCommand {
     // A capture mode's or screen tool's command slot (CaptureSlot), or one of these two
@@ -33,6 +33,8 @@ struct CaptureCommand {
     QString outputPath;
 
     QStringList files;
+    // The one file is shown in the full-screen viewer instead of the editor.
+    bool view = false;
 
     bool hasDestination() const { return toEditor || toClipboard || toPrinter || !outputPath.isEmpty(); }
     bool operator==(const CaptureCommand &) const = default;

@@ -3,12 +3,14 @@
 #include "app/CaptureController.h"
 #include "app/EditorFactory.h"
 #include "capture/DesktopGeometry.h"
+#include "capture/ForegroundControl.h"
 #include "common/BusyFlag.h"
 #include "editor/EditorFileCommands.h"
 #include "editor/SaveRules.h"
 #include "editor/TMainWin.h"
 #include "platform/codecs/Codecs.h"
 #include "settings/TProgramSettings.h"
+#include "viewer/TFullScreenPreview.h"
 
 #include <QFileInfo>
 
@@ -110,7 +112,9 @@ CommandResult CommandRunner::run(const CaptureCommand &command)
         return {CommandStatus::Failed, problem, {}};
     if (m_busy.isBusy())
         return {CommandStatus::Failed, busyMessage(), {}};
-    return command.mode == 0 ? openFiles(command.files) : capture(command);
+    if (command.mode != 0)
+        return capture(command);
+    return command.view ? view(command.files.first()) : openFiles(command.files);
 }
 
 CommandResult CommandRunner::capture(const CaptureCommand &command)
@@ -179,4 +183,28 @@ CommandResult CommandRunner::openFiles(const QStringList &files)
         m_controller.setFileEditor(nullptr);
     }
     return result;
+}
+
+CommandResult CommandRunner::view(const QString &file)
+{
+    // As for a dropped file: captures wait until the viewer closes.
+    BusyScope busy(m_busy);
+    const bool shown = showInViewer ? showInViewer(file) : showInOwnViewer(file);
+    if (!shown)
+        return {CommandStatus::Failed, QStringLiteral("cannot open %1: not a picture this program reads").arg(file), {}};
+    return {};
+}
+
+bool CommandRunner::showInOwnViewer(const QString &file)
+{
+    const QPoint pointer = m_desktop.input.pointerPosition().value_or(QPoint());
+    TFullScreenPreview viewer(m_settings, &m_desktop.input, MonitorBoundsAt(m_desktop.screen.monitors(), pointer));
+    viewer.forceForeground = [this](QWidget *window) {
+        ForceForeground(m_desktop.windows, WindowId::fromWId(window->winId()));
+    };
+    if (!viewer.LoadPicture(file))
+        return false;
+    viewer.prepare();
+    viewer.exec();
+    return true;
 }

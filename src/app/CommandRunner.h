@@ -3,6 +3,8 @@
 #include "app/CommandLine.h"
 #include "platform/desktop/DesktopServices.h"
 
+#include <functional>
+
 class BusyFlag;
 class CaptureController;
 class EditorFactory;
@@ -20,12 +22,19 @@ public:
 
     CommandResult run(const CaptureCommand &command);
 
+    // Shows a picture file in the full-screen viewer until the user closes it; false when the
+    // file is no picture. The panel sets it so the viewer sits on the panel's monitor and reaches
+    // the settings window; without a panel the viewer opens on the monitor under the pointer.
+    std::function<bool(const QString &path)> showInViewer;
+
     // The line a command gets while another command, a capture or an editor is under way.
     static QString busyMessage();
 
 private:
     CommandResult capture(const CaptureCommand &command);
     CommandResult openFiles(const QStringList &files);
+    CommandResult view(const QString &file);
+    bool showInOwnViewer(const QString &file);
     void deliver(const CaptureCommand &command, TMainWin &editor, CommandResult &result);
 
     DesktopServices m_desktop;

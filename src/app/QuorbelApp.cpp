@@ -56,6 +56,7 @@ QuorbelApp::QuorbelApp(const PanelStartup &startup, const PanelServices &service
     host.applySkin = [&panel] { panel.ApplySkin(); };
     host.switchToEditorDestination = [&panel] { panel.ToEditorMenuClick(); };
     m_controller->setHost(std::move(host));
+    m_commands->showInViewer = [&panel](const QString &path) { return panel.ShowInFullScreenViewer(path); };
     QObject::connect(&m_services.hotkeys, &HotkeyService::pressed, m_controller.get(),
         [this](int modifiers, int virtualKey) { hotkeyPressed(modifiers, virtualKey); });
 }

@@ -187,6 +187,10 @@ public:
     // 50 ms after a drop: the viewer or the editor opens the file with the panel out of the way.
     void FullPreviewTimerTimer();
     void OpenInFullScreenViewer(const QString &path);
+    // Shows the picture (from `copy` when given) in the full-screen viewer on the panel's
+    // monitor until it is closed; false, with nothing shown, when it is no picture.
+    bool ShowInFullScreenViewer(const QString &path, const QByteArray *copy = nullptr, std::int64_t copySize = 0,
+                                const QDateTime &copyTime = {});
     void OpenDroppedInEditor();
     // "在编辑器中打开文件": the editor's open dialog in a new editor window.
     void OpenFileMenuClick();

@@ -138,6 +138,14 @@ void TMainPanel::FullPreviewTimerTimer()
 
 void TMainPanel::OpenInFullScreenViewer(const QString &path)
 {
+    const QByteArray *copy = m_dropped.DroppedFileCopy ? &*m_dropped.DroppedFileCopy : nullptr;
+    if (!ShowInFullScreenViewer(path, copy, m_dropped.DroppedFileSize, m_dropped.DroppedFileTime))
+        informationMessage(nullptr, viewerUnrecognisedMessage());
+}
+
+bool TMainPanel::ShowInFullScreenViewer(const QString &path, const QByteArray *copy, std::int64_t copySize,
+                                        const QDateTime &copyTime)
+{
     TFullScreenPreview viewer(m_settings, &m_services.desktop.input, panelMonitor(), this);
     viewer.openSettings = [this, &viewer] {
         std::unique_ptr<QDialog> dialog = m_settingsDialog ? m_settingsDialog(false) : nullptr;
@@ -151,13 +159,11 @@ void TMainPanel::OpenInFullScreenViewer(const QString &path)
         ForceForeground(m_services.desktop.windows, WindowId::fromWId(window->winId()));
     };
     viewer.loadCustomCursors = [this] { LoadCustomCursors(); };
-    const QByteArray *copy = m_dropped.DroppedFileCopy ? &*m_dropped.DroppedFileCopy : nullptr;
-    if (!viewer.LoadPicture(path, copy, m_dropped.DroppedFileSize, m_dropped.DroppedFileTime)) {
-        informationMessage(nullptr, viewerUnrecognisedMessage());
-        return;
-    }
+    if (!viewer.LoadPicture(path, copy, copySize, copyTime))
+        return false;
     viewer.prepare();
     showViewerModal(viewer);
+    return true;
 }
 
 void TMainPanel::OpenDroppedInEditor()

@@ -84,6 +84,12 @@ TEST(CommandLine, FilesToOpenAreMadeAbsolute)
     EXPECT_EQ(parsed.command.mode, 0);
     EXPECT_EQ(parsed.command.files,
               QStringList({folder.filePath(QStringLiteral("a.png")), folder.filePath(QStringLiteral("b c.jpg"))}));
+    EXPECT_FALSE(parsed.command.view);
+
+    const ParsedCommandLine view = parse({QStringLiteral("--view"), QStringLiteral("b c.jpg")}, folder.path());
+    ASSERT_EQ(view.action, Action::RunCommand) << view.text.toStdString();
+    EXPECT_TRUE(view.command.view);
+    EXPECT_EQ(view.command.files, QStringList {folder.filePath(QStringLiteral("b c.jpg"))});
 }
 
 TEST(CommandLine, MistakesFailWithOneLine)
@@ -105,6 +111,11 @@ TEST(CommandLine, MistakesFailWithOneLine)
          QStringLiteral("--output"), QStringLiteral("b.png")},
         {QStringLiteral("--rectangle"), QStringLiteral("/no/such/picture.png")},
         {QStringLiteral("/no/such/picture.png")},
+        {QStringLiteral("--view"), QStringLiteral("/no/such/picture.png")},
+        {QStringLiteral("--view"), QStringLiteral("/etc/hostname"), QStringLiteral("/etc/hostname")},
+        {QStringLiteral("--view"), QStringLiteral("/etc/hostname"), QStringLiteral("--view"), QStringLiteral("/etc/hostname")},
+        {QStringLiteral("--view"), QStringLiteral("/etc/hostname"), QStringLiteral("--rectangle")},
+        {QStringLiteral("--view"), QStringLiteral("/etc/hostname"), QStringLiteral("--clipboard")},
         {QStringLiteral("--magnifier"), QStringLiteral("--clipboard")},
         {QStringLiteral("--color-picker"), QStringLiteral("--delay"), QStringLiteral("2")},
     };
@@ -123,7 +134,7 @@ TEST(CommandLine, HelpNamesEveryOption)
     EXPECT_TRUE(help.text.startsWith(QStringLiteral("Usage: quorbel-capture [options] [FILE...]")));
     for (const char *option : {"--full-screen", "--monitor", "--active-window", "--window", "--rectangle",
                                "--freehand", "--magnifier", "--color-picker", "--region", "--delay", "--no-effects", "--cursor", "--no-cursor",
-                               "--editor", "--clipboard", "--output", "--print", "--version"})
+                               "--editor", "--clipboard", "--output", "--print", "--view", "--version"})
         EXPECT_TRUE(help.text.contains(QLatin1String(option))) << option;
     EXPECT_EQ(parse({QStringLiteral("--version")}).action, Action::ShowText);
 
@@ -169,6 +180,13 @@ TEST(CommandWire, CommandsSurviveTheTrip)
     CaptureCommand files;
     files.files = QStringList {QStringLiteral("/a.png"), QStringLiteral("/b.tif")};
     EXPECT_EQ(decodeCommand(encodeCommand(files)), files);
+    CaptureCommand view = files;
+    view.files.removeLast();
+    view.view = true;
+    EXPECT_EQ(decodeCommand(encodeCommand(view)), view);
+    // The running copy checks what it receives as the parser does: the viewer shows one file.
+    files.view = true;
+    EXPECT_FALSE(decodeCommand(encodeCommand(files)));
 
     const CommandResult result {CommandStatus::Cancelled, QStringLiteral("why"), QByteArray("\x89PNG\0\1", 6)};
     EXPECT_EQ(decodeResult(encodeResult(result)), result);

@@ -370,6 +370,36 @@ TEST_F(ProgramCommandLine, FileOpensInTheEditorOfTheRunningCopyOrOfItsOwn)
     }
 }
 
+TEST_F(ProgramCommandLine, ViewShowsThePictureFullScreenUntilClosedAndRefusesOtherFiles)
+{
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(qRgb(30, 120, 210));
+    const QString picture = path("out/view.png");
+    ASSERT_TRUE(image.save(picture));
+    const QString text = path("out/notes.txt");
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a picture\n");
+    notes.close();
+
+    for (const bool withRunningCopy : {false, true}) {
+        if (withRunningCopy)
+            startRunningCopy();
+        QProcess *command = start({QStringLiteral("--view"), picture});
+        // The picture, smaller than the screen, sits at 100 % in the middle of the viewer.
+        ASSERT_TRUE(waitFor([] { return overlayShown() && screen(QRect(955, 535, 10, 10)).pixel(5, 5) == qRgb(30, 120, 210); }))
+            << withRunningCopy;
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        const Finished done = finish(command);
+        EXPECT_EQ(done.status, 0) << withRunningCopy << done.err.toStdString();
+
+        const Finished refused = run({QStringLiteral("--view"), text});
+        EXPECT_EQ(refused.status, 2) << withRunningCopy;
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("not a picture"))) << refused.err.toStdString();
+        EXPECT_EQ(refused.err.count(QLatin1Char('\n')), 1) << refused.err.toStdString();
+    }
+}
+
 TEST_F(ProgramCommandLine, HelperKeepsTheClipboardUntilAnotherProgramCopies)
 {
     const Finished done = run({QStringLiteral("--region"), QStringLiteral("100,50,201,151"),
