@@ -2,15 +2,12 @@
 
 #include "platform/picture/Picture.h"
 
-#include <QSize>
+#include "platform/imaging/Progress.h"
 
-#include <functional>
+#include <QSize>
 
 // High-quality resampling with the Lanczos3 filter, for resizing a picture on the user's request.
 namespace Imaging {
-
-// Called with 0..100 as the work goes on, always on the calling thread.
-using Progress = std::function<void(int percent)>;
 
 // `source` resampled to `target` with the separable Lanczos3 kernel sinc(x)·sinc(x/3), |x| < 3.
 // When shrinking, the kernel is stretched by the scale so every source pixel contributes; the

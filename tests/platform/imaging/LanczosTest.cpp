@@ -73,6 +73,12 @@ struct Case {
     bool alpha;
 };
 
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.source.width() << "x" << c.source.height() << " to " << c.target.width() << "x" << c.target.height()
+        << (c.alpha ? " with alpha" : "");
+}
+
 class Lanczos3AgainstReference : public testing::TestWithParam<Case> {};
 
 TEST_P(Lanczos3AgainstReference, AgreesWithinOneLevelPerChannel)
