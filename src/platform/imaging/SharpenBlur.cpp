@@ -4,10 +4,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Imaging {
 
 namespace {
+
+// out[i] = (Σ_k weights[k] · sources[k][i] + 32768) >> 16 for i in [0, count).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void blurPass(const std::uint8_t *const *sources, const std::int32_t *weights, int taps, int count,
+              std::int32_t *acc, std::uint8_t *out)
+{
+    for (int i = 0; i < count; ++i)
+        acc[i] = 32768;
+    for (int k = 0; k < taps; ++k) {
+        const std::uint8_t *source = sources[k];
+        const std::int32_t weight = weights[k];
+        for (int i = 0; i < count; ++i)
+            acc[i] += weight * std::int32_t(source[i]);
+    }
+    for (int i = 0; i < count; ++i)
+        out[i] = std::uint8_t(acc[i] >> 16);
+}
 
 int roundedTenths(int value)
 {
@@ -90,39 +110,41 @@ void blur(Picture &picture, const QRegion &area, int radius, const Progress &pro
         return;
     }
     const std::vector<std::int32_t> weights = blurWeights(radius);
+    const int taps = int(weights.size());
     const Picture original = picture;
     const int width = original.width();
     const int height = original.height();
     AreaRows::change(picture, area, progress, [&](int y, QRgb *line, int left, int spanWidth) {
-        // The columns the span's horizontal pass reads, blurred down first.
+        // The columns the span's horizontal pass reads, blurred down first into `padded`, whose
+        // ends repeat the picture's edge pixels. Both passes run over the channel bytes as they
+        // lie, tap by tap, so the inner loops are plain multiply-adds the compiler vectorises.
         const int from = std::max(left - radius, 0);
         const int to = std::min(left + spanWidth + radius, width);
-        thread_local std::vector<QRgb> column;
-        column.resize(std::size_t(width));
-        thread_local std::vector<const QRgb *> rows;
-        rows.resize(weights.size());
-        for (int k = -radius; k <= radius; ++k)
-            rows[std::size_t(k + radius)] = original.constRow(std::clamp(y + k, 0, height - 1));
-        for (int x = from; x < to; ++x) {
-            std::int32_t r = 32768, g = 32768, b = 32768;
-            for (std::size_t k = 0; k < weights.size(); ++k) {
-                const QRgb p = rows[k][x];
-                r += weights[k] * qRed(p);
-                g += weights[k] * qGreen(p);
-                b += weights[k] * qBlue(p);
-            }
-            column[std::size_t(x)] = qRgb(r >> 16, g >> 16, b >> 16);
-        }
-        for (int x = left; x < left + spanWidth; ++x) {
-            std::int32_t r = 32768, g = 32768, b = 32768;
-            for (int k = -radius; k <= radius; ++k) {
-                const QRgb p = column[std::size_t(std::clamp(x + k, 0, width - 1))];
-                const std::int32_t w = weights[std::size_t(k + radius)];
-                r += w * qRed(p);
-                g += w * qGreen(p);
-                b += w * qBlue(p);
-            }
-            line[x] = qRgba(r >> 16, g >> 16, b >> 16, qAlpha(line[x]));
+        thread_local std::vector<const std::uint8_t *> rows;
+        thread_local std::vector<std::int32_t> acc;
+        thread_local std::vector<std::uint8_t> padded;
+        rows.resize(std::size_t(taps));
+        acc.resize(std::size_t(width + 2 * radius) * 4);
+        padded.resize(std::size_t(width + 2 * radius) * 4);
+        for (int k = 0; k < taps; ++k)
+            rows[std::size_t(k)] = reinterpret_cast<const std::uint8_t *>(original.constRow(std::clamp(y + k - radius, 0, height - 1))) + 4 * from;
+        std::uint8_t *middle = padded.data() + 4 * radius;
+        blurPass(rows.data(), weights.data(), taps, 4 * (to - from), acc.data(), middle + 4 * from);
+        // Columns beyond the picture's edge are those of the edge.
+        for (int x = left - radius; x < from; ++x)
+            std::memcpy(middle + 4 * x, middle + 4 * from, 4);
+        for (int x = to; x < left + spanWidth + radius; ++x)
+            std::memcpy(middle + 4 * x, middle + 4 * (to - 1), 4);
+        const std::uint8_t *centre = middle + 4 * left;
+        for (int k = 0; k < taps; ++k)
+            rows[std::size_t(k)] = centre + 4 * (k - radius);
+        thread_local std::vector<std::uint8_t> out;
+        out.resize(std::size_t(spanWidth) * 4);
+        blurPass(rows.data(), weights.data(), taps, 4 * spanWidth, acc.data(), out.data());
+        for (int x = 0; x < spanWidth; ++x) {
+            QRgb blurred;
+            std::memcpy(&blurred, out.data() + 4 * x, 4);
+            line[left + x] = (blurred & 0x00ffffffu) | (line[left + x] & 0xff000000u);
         }
     });
 }
