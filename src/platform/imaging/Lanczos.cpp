@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -97,6 +98,22 @@ void filterRow(const QRgb *in, const Axis &columns, bool alpha, float *out, int 
     }
 }
 
+// acc[i] = Σ_t weights[t] · rows[t][i] for i in [0, count): the vertical pass over the channel
+// bytes as they lie, tap by tap, so the compiler vectorises it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void filterDown(const std::uint8_t *const *rows, const float *weights, int taps, int count, float *acc)
+{
+    std::fill(acc, acc + count, 0.0f);
+    for (int t = 0; t < taps; ++t) {
+        const std::uint8_t *row = rows[t];
+        const float w = weights[t];
+        for (int i = 0; i < count; ++i)
+            acc[i] += w * float(row[i]);
+    }
+}
+
 inline int level(float v)
 {
     // Truncation after adding a half rounds to nearest for the non-negative values that matter;
@@ -124,6 +141,46 @@ Picture resampleLanczos3(const Picture &source, QSize target, const Progress &pr
         threads = ParallelRows::threadsFor(static_cast<long long>(width) * height);
     if (progress)
         progress(0);
+    auto report = [&](int y, int end, int &reported) {
+        const int percent = int(100LL * (y + 1) / std::max(1, end));
+        if (percent != reported && percent < 100) {
+            reported = percent;
+            progress(percent);
+        }
+    };
+    if (!alpha) {
+        // Opaque pictures are filtered down first, straight from their bytes, then across the
+        // one filtered row: no weighting by alpha is needed, and each target row stands alone.
+        ParallelRows::run(height, threads, [&](int begin, int end) {
+            std::vector<float> down(std::size_t(source.width()) * 4);
+            std::vector<const std::uint8_t *> lines(std::size_t(rows.taps));
+            int reported = 0;
+            for (int y = begin; y < end; ++y) {
+                const int first = rows.first[std::size_t(y)];
+                for (int t = 0; t < rows.taps; ++t)
+                    lines[std::size_t(t)] = reinterpret_cast<const std::uint8_t *>(source.constRow(first + t));
+                filterDown(lines.data(), rows.weights.data() + std::size_t(y) * std::size_t(rows.taps), rows.taps,
+                           source.width() * 4, down.data());
+                auto *out = reinterpret_cast<QRgb *>(bits + stride * y);
+                for (int x = 0; x < width; ++x) {
+                    const float *p = down.data() + 4 * columns.first[std::size_t(x)];
+                    const float *w = columns.weights.data() + std::size_t(x) * std::size_t(columns.taps);
+                    float b = 0, g = 0, r = 0;
+                    for (int t = 0; t < columns.taps; ++t) {
+                        b += w[t] * p[4 * t];
+                        g += w[t] * p[4 * t + 1];
+                        r += w[t] * p[4 * t + 2];
+                    }
+                    out[x] = qRgb(level(r), level(g), level(b));
+                }
+                if (begin == 0 && progress)
+                    report(y, end, reported);
+            }
+        });
+        if (progress)
+            progress(100);
+        return result;
+    }
     ParallelRows::run(height, threads, [&](int begin, int end) {
         // Source rows filtered across, in a ring as the window slides down; a filtered row depends
         // on its source row only, so bands that overlap compute the same values.
@@ -165,13 +222,8 @@ Picture resampleLanczos3(const Picture &source, QSize target, const Progress &pr
                     out[x] = qRgba(level(r / a), level(g / a), level(b / a), opacity);
                 }
             }
-            if (reports) {
-                const int percent = int(100LL * (y + 1) / std::max(1, end));
-                if (percent != reported && percent < 100) {
-                    reported = percent;
-                    progress(percent);
-                }
-            }
+            if (reports)
+                report(y, end, reported);
         }
     });
     if (progress)
