@@ -2,6 +2,8 @@
 
 #include "platform/picture/PictureMemory.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -55,6 +57,23 @@ const Picture &tall()
         return Picture(PictureMemory::copy(result));
     }();
     return picture;
+}
+
+} // namespace BenchPictures
+
+namespace BenchPictures {
+
+const Picture &byArgument(const benchmark::State &state)
+{
+    return state.range(0) == 0 ? shot() : tall();
+}
+
+bool missing(benchmark::State &state, const Picture &picture)
+{
+    if (!picture.isEmpty())
+        return false;
+    state.SkipWithError("benchmark pictures not found (set QUORBEL_BENCH_PICTURES)");
+    return true;
 }
 
 } // namespace BenchPictures

@@ -9,24 +9,13 @@
 namespace {
 
 // Argument 0 picks the picture: 0 "shot" (1920 × 1080), 1 "tall" (1920 × 20000).
-const Picture &pictureFor(const benchmark::State &state)
-{
-    return state.range(0) == 0 ? BenchPictures::shot() : BenchPictures::tall();
-}
-
-bool missing(benchmark::State &state, const Picture &picture)
-{
-    if (!picture.isEmpty())
-        return false;
-    state.SkipWithError("benchmark pictures not found (set QUORBEL_BENCH_PICTURES)");
-    return true;
-}
+using BenchPictures::missing;
 
 // The soft shadow alone (alpha plane, blur, shift, shade) at offset 3, darkness 8. Each benchmark
 // here reports its time over a warm copy of the picture in the same run (x_copy).
 void BM_SoftShadow(benchmark::State &state)
 {
-    const Picture &picture = pictureFor(state);
+    const Picture &picture = BenchPictures::byArgument(state);
     if (missing(state, picture))
         return;
     const SoftShadow::Params params{static_cast<double>(state.range(1)), 3, 3, qRgb(0, 0, 0), 80};
@@ -44,7 +33,7 @@ void BM_SoftShadow(benchmark::State &state)
 // the tear (0 none, 3 bottom and right), argument 3 the watermark (0 none, 1 a 200 × 80 one).
 void BM_ApplyEdgeEffects(benchmark::State &state)
 {
-    const Picture &picture = pictureFor(state);
+    const Picture &picture = BenchPictures::byArgument(state);
     if (missing(state, picture))
         return;
     EdgeEffectParams params;

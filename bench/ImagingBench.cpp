@@ -18,18 +18,7 @@
 namespace {
 
 // Argument 0 picks the picture: 0 "shot" (1920 × 1080), 1 "tall" (1920 × 20000).
-const Picture &pictureFor(const benchmark::State &state)
-{
-    return state.range(0) == 0 ? BenchPictures::shot() : BenchPictures::tall();
-}
-
-bool missing(benchmark::State &state, const Picture &picture)
-{
-    if (!picture.isEmpty())
-        return false;
-    state.SkipWithError("benchmark pictures not found (set QUORBEL_BENCH_PICTURES)");
-    return true;
-}
+using BenchPictures::missing;
 
 QSize scaled(const Picture &picture, int percent)
 {
@@ -40,7 +29,7 @@ QSize scaled(const Picture &picture, int percent)
 // Argument 1: the target size in percent.
 void BM_Lanczos3(benchmark::State &state)
 {
-    const Picture &picture = pictureFor(state);
+    const Picture &picture = BenchPictures::byArgument(state);
     if (missing(state, picture))
         return;
     const QSize target = scaled(picture, int(state.range(1)));
@@ -54,7 +43,7 @@ BENCHMARK(BM_Lanczos3)->Args({0, 50})->Args({0, 150})->Args({1, 50})->Args({1, 1
 // Argument 1: the radius.
 void BM_Blur(benchmark::State &state)
 {
-    const Picture &picture = pictureFor(state);
+    const Picture &picture = BenchPictures::byArgument(state);
     if (missing(state, picture))
         return;
     for (auto _ : state) {
@@ -70,7 +59,7 @@ BENCHMARK(BM_Blur)->Args({0, 3})->Args({0, 10})->Args({1, 3})->Args({1, 10})->Un
 // The brightness, contrast and gamma dialog's full-size work, in its order.
 void BM_BrightnessContrastGamma(benchmark::State &state)
 {
-    const Picture &picture = pictureFor(state);
+    const Picture &picture = BenchPictures::byArgument(state);
     if (missing(state, picture))
         return;
     for (auto _ : state) {
@@ -86,7 +75,7 @@ BENCHMARK(BM_BrightnessContrastGamma)->Arg(0)->Arg(1)->Unit(benchmark::kMillisec
 
 void BM_Hsl(benchmark::State &state)
 {
-    const Picture &picture = pictureFor(state);
+    const Picture &picture = BenchPictures::byArgument(state);
     if (missing(state, picture))
         return;
     for (auto _ : state) {
@@ -143,7 +132,7 @@ void finish(benchmark::State &state, VipsImage *out)
 
 void BM_VipsResizeLanczos3(benchmark::State &state)
 {
-    const Picture &picture = pictureFor(state);
+    const Picture &picture = BenchPictures::byArgument(state);
     if (missing(state, picture))
         return;
     VipsImage *in = vipsImageOf(picture);
@@ -161,7 +150,7 @@ BENCHMARK(BM_VipsResizeLanczos3)->Args({0, 50})->Args({0, 150})->Args({1, 50})->
 // The same sigma as our radius, and its kernel cut where ours is (1/255 of the peak).
 void BM_VipsGaussblur(benchmark::State &state)
 {
-    const Picture &picture = pictureFor(state);
+    const Picture &picture = BenchPictures::byArgument(state);
     if (missing(state, picture))
         return;
     VipsImage *in = vipsImageOf(picture);

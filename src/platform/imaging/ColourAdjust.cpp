@@ -112,14 +112,28 @@ void adjustHsl(Picture &picture, const QRegion &area, int hue, int saturation, i
     saturation = std::clamp(saturation, -100, 100);
     lightness = std::clamp(lightness, -100, 100);
     AreaRows::change(picture, area, progress, [&](int, QRgb *line, int left, int width) {
-        // Screenshots repeat colours in runs, so the last conversion is usually the next one.
-        QRgb lastIn = 0, lastOut = hslPixel(0, hue, saturation, lightness);
+        // Screenshots hold few distinct colours, so each thread remembers recent conversions in
+        // a small table indexed by a hash of the pixel. Every slot starts valid (pixel 0 and its
+        // result), so only a change of the parameters refills it.
+        struct Cache {
+            int hue = 0, saturation = 0, lightness = 0;
+            bool filled = false;
+            std::array<QRgb, 4096> keys;
+            std::array<QRgb, 4096> values;
+        };
+        thread_local Cache cache;
+        if (!cache.filled || cache.hue != hue || cache.saturation != saturation || cache.lightness != lightness) {
+            cache.keys.fill(0);
+            cache.values.fill(hslPixel(0, hue, saturation, lightness));
+            cache = {hue, saturation, lightness, true, cache.keys, cache.values};
+        }
         for (QRgb *p = line + left; p != line + left + width; ++p) {
-            if (*p != lastIn) {
-                lastIn = *p;
-                lastOut = hslPixel(*p, hue, saturation, lightness);
+            const std::size_t slot = (*p * 2654435761u) >> 20;
+            if (cache.keys[slot] != *p) {
+                cache.keys[slot] = *p;
+                cache.values[slot] = hslPixel(*p, hue, saturation, lightness);
             }
-            *p = lastOut;
+            *p = cache.values[slot];
         }
     });
 }

@@ -15,10 +15,6 @@
 
 namespace GaussianAlphaBlur {
 
-namespace {
-
-constexpr int SpanChunk = 2048;
-
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
@@ -36,6 +32,10 @@ void convolveSpan(const std::uint8_t *const *sources, const std::int32_t *weight
     for (int i = 0; i < count; ++i)
         out[i] = static_cast<std::uint8_t>(acc[i] >> 16);
 }
+
+namespace {
+
+constexpr int SpanChunk = 2048;
 
 // Convolves out[x0, x1), where tap k of pixel x reads bases[k][x].
 void convolveRange(std::vector<const std::uint8_t *> &sources, const std::vector<const std::uint8_t *> &bases,

@@ -21,6 +21,11 @@ namespace GaussianAlphaBlur {
 
 constexpr int MaxRadius = 100;
 
+// out[i] = (Σ_k weights[k] · sources[k][i] + 32768) >> 16 for i in [0, count), with acc holding
+// count sums: a weighted sum of byte spans, tap by tap, which the compiler vectorises.
+void convolveSpan(const std::uint8_t *const *sources, const std::int32_t *weights, int taps, int count,
+                  std::int32_t *acc, std::uint8_t *out);
+
 // A standard deviation of 0 or less gives the identity kernel.
 GaussianKernel kernel(double sigma);
 

@@ -1,6 +1,7 @@
 #include "platform/imaging/SharpenBlur.h"
 
 #include "platform/imaging/AreaRows.h"
+#include "platform/imaging/GaussianAlphaBlur.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,25 +10,6 @@
 namespace Imaging {
 
 namespace {
-
-// out[i] = (Σ_k weights[k] · sources[k][i] + 32768) >> 16 for i in [0, count).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void blurPass(const std::uint8_t *const *sources, const std::int32_t *weights, int taps, int count,
-              std::int32_t *acc, std::uint8_t *out)
-{
-    for (int i = 0; i < count; ++i)
-        acc[i] = 32768;
-    for (int k = 0; k < taps; ++k) {
-        const std::uint8_t *source = sources[k];
-        const std::int32_t weight = weights[k];
-        for (int i = 0; i < count; ++i)
-            acc[i] += weight * std::int32_t(source[i]);
-    }
-    for (int i = 0; i < count; ++i)
-        out[i] = std::uint8_t(acc[i] >> 16);
-}
 
 int roundedTenths(int value)
 {
@@ -129,7 +111,7 @@ void blur(Picture &picture, const QRegion &area, int radius, const Progress &pro
         for (int k = 0; k < taps; ++k)
             rows[std::size_t(k)] = reinterpret_cast<const std::uint8_t *>(original.constRow(std::clamp(y + k - radius, 0, height - 1))) + 4 * from;
         std::uint8_t *middle = padded.data() + 4 * radius;
-        blurPass(rows.data(), weights.data(), taps, 4 * (to - from), acc.data(), middle + 4 * from);
+        GaussianAlphaBlur::convolveSpan(rows.data(), weights.data(), taps, 4 * (to - from), acc.data(), middle + 4 * from);
         // Columns beyond the picture's edge are those of the edge.
         for (int x = left - radius; x < from; ++x)
             std::memcpy(middle + 4 * x, middle + 4 * from, 4);
@@ -140,7 +122,7 @@ void blur(Picture &picture, const QRegion &area, int radius, const Progress &pro
             rows[std::size_t(k)] = centre + 4 * (k - radius);
         thread_local std::vector<std::uint8_t> out;
         out.resize(std::size_t(spanWidth) * 4);
-        blurPass(rows.data(), weights.data(), taps, 4 * spanWidth, acc.data(), out.data());
+        GaussianAlphaBlur::convolveSpan(rows.data(), weights.data(), taps, 4 * spanWidth, acc.data(), out.data());
         for (int x = 0; x < spanWidth; ++x) {
             QRgb blurred;
             std::memcpy(&blurred, out.data() + 4 * x, 4);
