@@ -101,6 +101,16 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Lanczos3AgainstReference,
                                          Case{{5, 4}, {13, 9}, false},      // fewer pixels than taps
                                          Case{{30, 20}, {45, 13}, true}));  // alpha plane
 
+TEST(Lanczos3, AgreesWithTheReferenceOnARenderedScreenshot)
+{
+    // Text and hard edges, where the kernel's overshoot is largest.
+    const Picture shot(QImage(TestSupport::dataPath(QStringLiteral("effects/caption-bar-centred-top.png"))));
+    ASSERT_FALSE(shot.isEmpty());
+    for (QSize target : {QSize(130, 77), QSize(190, 112), QSize(390, 230)})
+        EXPECT_TRUE(TestSupport::picturesMatch(reference(shot, target), Imaging::resampleLanczos3(shot, target), 1))
+            << target.width() << "x" << target.height();
+}
+
 TEST(Lanczos3, ResultDoesNotDependOnTheThreadCount)
 {
     const Picture source = TestSupport::patternPicture(300, 900);
