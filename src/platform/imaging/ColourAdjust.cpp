@@ -125,7 +125,10 @@ void adjustHsl(Picture &picture, const QRegion &area, int hue, int saturation, i
         if (!cache.filled || cache.hue != hue || cache.saturation != saturation || cache.lightness != lightness) {
             cache.keys.fill(0);
             cache.values.fill(hslPixel(0, hue, saturation, lightness));
-            cache = {hue, saturation, lightness, true, cache.keys, cache.values};
+            cache.hue = hue;
+            cache.saturation = saturation;
+            cache.lightness = lightness;
+            cache.filled = true;
         }
         for (QRgb *p = line + left; p != line + left + width; ++p) {
             const std::size_t slot = (*p * 2654435761u) >> 20;

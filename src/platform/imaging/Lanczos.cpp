@@ -68,28 +68,20 @@ Axis axisFor(int sourceLength, int targetLength)
     return axis;
 }
 
-// One source row filtered across into premultiplied float channels (b, g, r, a per pixel).
-void filterRow(const QRgb *in, const Axis &columns, bool alpha, float *out, int width)
+// One source row filtered across into float channels weighted by alpha (b, g, r, a per pixel).
+void filterRowWeighted(const QRgb *in, const Axis &columns, float *out, int width)
 {
     const int taps = columns.taps;
     for (int x = 0; x < width; ++x) {
         const QRgb *p = in + columns.first[std::size_t(x)];
         const float *w = columns.weights.data() + std::size_t(x) * std::size_t(taps);
         float b = 0, g = 0, r = 0, a = 0;
-        if (alpha) {
-            for (int t = 0; t < taps; ++t) {
-                const float wa = w[t] * float(qAlpha(p[t]));
-                b += wa * float(qBlue(p[t]));
-                g += wa * float(qGreen(p[t]));
-                r += wa * float(qRed(p[t]));
-                a += wa;
-            }
-        } else {
-            for (int t = 0; t < taps; ++t) {
-                b += w[t] * float(qBlue(p[t]));
-                g += w[t] * float(qGreen(p[t]));
-                r += w[t] * float(qRed(p[t]));
-            }
+        for (int t = 0; t < taps; ++t) {
+            const float wa = w[t] * float(qAlpha(p[t]));
+            b += wa * float(qBlue(p[t]));
+            g += wa * float(qGreen(p[t]));
+            r += wa * float(qRed(p[t]));
+            a += wa;
         }
         out[4 * x] = b;
         out[4 * x + 1] = g;
@@ -181,6 +173,8 @@ Picture resampleLanczos3(const Picture &source, QSize target, const Progress &pr
             progress(100);
         return result;
     }
+    // With alpha, colours are weighted by it while filtering, so transparent pixels, whatever
+    // colour they hold, lend none to their neighbours.
     ParallelRows::run(height, threads, [&](int begin, int end) {
         // Source rows filtered across, in a ring as the window slides down; a filtered row depends
         // on its source row only, so bands that overlap compute the same values.
@@ -197,7 +191,7 @@ Picture resampleLanczos3(const Picture &source, QSize target, const Progress &pr
                 const std::size_t slot = std::size_t(sourceRow % ringSize);
                 float *line = ring.data() + slot * std::size_t(width) * 4;
                 if (held[slot] != sourceRow) {
-                    filterRow(source.constRow(sourceRow), columns, alpha, line, width);
+                    filterRowWeighted(source.constRow(sourceRow), columns, line, width);
                     held[slot] = sourceRow;
                 }
                 lines[std::size_t(t)] = line;
@@ -213,14 +207,8 @@ Picture resampleLanczos3(const Picture &source, QSize target, const Progress &pr
                     r += w[t] * p[2];
                     a += w[t] * p[3];
                 }
-                if (!alpha) {
-                    out[x] = qRgb(level(r), level(g), level(b));
-                } else if (a < 0.5f) {
-                    out[x] = 0;
-                } else {
-                    const int opacity = level(a);
-                    out[x] = qRgba(level(r / a), level(g / a), level(b / a), opacity);
-                }
+                // Alpha is on the 0..255 scale, so a below a half rounds to fully transparent.
+                out[x] = a < 0.5f ? 0 : qRgba(level(r / a), level(g / a), level(b / a), level(a));
             }
             if (reports)
                 report(y, end, reported);
