@@ -23,7 +23,7 @@ using BenchPictures::missing;
 QSize scaled(const Picture &picture, int percent)
 {
     return QSize(std::max(1, int(std::lround(picture.width() * percent / 100.0))),
-                 std::max(1, int(std::lround(picture.height() * percent / 100.0))));
+        std::max(1, int(std::lround(picture.height() * percent / 100.0))));
 }
 
 // Argument 1: the target size in percent.
@@ -38,7 +38,12 @@ void BM_Lanczos3(benchmark::State &state)
         benchmark::DoNotOptimize(result);
     }
 }
-BENCHMARK(BM_Lanczos3)->Args({0, 50})->Args({0, 150})->Args({1, 50})->Args({1, 150})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lanczos3)
+    ->Args({0, 50})
+    ->Args({0, 150})
+    ->Args({1, 50})
+    ->Args({1, 150})
+    ->Unit(benchmark::kMillisecond);
 
 // Argument 1: the radius.
 void BM_Blur(benchmark::State &state)
@@ -113,7 +118,7 @@ VipsImage *vipsImageOf(const Picture &picture)
     if (!started)
         return nullptr;
     return vips_image_new_from_memory(picture.image().constBits(), size_t(picture.image().sizeInBytes()),
-                                      picture.width(), picture.height(), 4, VIPS_FORMAT_UCHAR);
+        picture.width(), picture.height(), 4, VIPS_FORMAT_UCHAR);
 }
 
 // Runs the pipeline to the end into memory, as our operations do.
@@ -144,7 +149,11 @@ void BM_VipsResizeLanczos3(benchmark::State &state)
     }
     g_object_unref(in);
 }
-BENCHMARK(BM_VipsResizeLanczos3)->Args({0, 50})->Args({0, 150})->Args({1, 50})->Args({1, 150})
+BENCHMARK(BM_VipsResizeLanczos3)
+    ->Args({0, 50})
+    ->Args({0, 150})
+    ->Args({1, 50})
+    ->Args({1, 150})
     ->Unit(benchmark::kMillisecond);
 
 // The same sigma as our radius, and its kernel cut where ours is (1/255 of the peak).
@@ -162,7 +171,12 @@ void BM_VipsGaussblur(benchmark::State &state)
     }
     g_object_unref(in);
 }
-BENCHMARK(BM_VipsGaussblur)->Args({0, 3})->Args({0, 10})->Args({1, 3})->Args({1, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VipsGaussblur)
+    ->Args({0, 3})
+    ->Args({0, 10})
+    ->Args({1, 3})
+    ->Args({1, 10})
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

@@ -31,7 +31,8 @@ Picture resizeCanvas(const Picture &picture, QSize size, Anchor horizontal, Anch
     // The part of the picture that lands on the canvas, in canvas coordinates.
     const QRect placed = QRect(QPoint(left, top), picture.size()).intersected(canvas.rect());
     for (int y = placed.top(); y <= placed.bottom(); ++y)
-        std::copy_n(picture.constRow(y - top) + (placed.left() - left), placed.width(), canvas.row(y) + placed.left());
+        std::copy_n(picture.constRow(y - top) + (placed.left() - left), placed.width(),
+            canvas.row(y) + placed.left());
     return canvas;
 }
 

@@ -7,9 +7,9 @@
 namespace Imaging {
 
 enum class Anchor {
-    Start,  // left or top edges kept together
+    Start, // left or top edges kept together
     Centre, // the picture centred, the half pixel of an odd difference to the end side
-    End,    // right or bottom edges kept together
+    End, // right or bottom edges kept together
 };
 
 // Where the old picture's left (or top) edge goes on a canvas side of `newLength`: 0, the

@@ -18,12 +18,13 @@ int clampLevel(double v)
 }
 
 // Pixel changes that treat each channel on its own are a look-up per channel.
-void applyTables(Picture &picture, const QRegion &area, const Table &red, const Table &green, const Table &blue,
-                 const Progress &progress)
+void applyTables(Picture &picture, const QRegion &area, const Table &red, const Table &green,
+    const Table &blue, const Progress &progress)
 {
     AreaRows::change(picture, area, progress, [&](int, QRgb *line, int left, int width) {
         for (QRgb *p = line + left; p != line + left + width; ++p)
-            *p = (*p & 0xff000000u) | (QRgb(red[qRed(*p)]) << 16) | (QRgb(green[qGreen(*p)]) << 8) | blue[qBlue(*p)];
+            *p = (*p & 0xff000000u) | (QRgb(red[qRed(*p)]) << 16) | (QRgb(green[qGreen(*p)]) << 8)
+                | blue[qBlue(*p)];
     });
 }
 
@@ -72,11 +73,12 @@ void adjustContrast(Picture &picture, const QRegion &area, int contrast, const P
     applyTables(picture, area, table, table, table, progress);
 }
 
-void adjustGamma(Picture &picture, const QRegion &area, double red, double green, double blue,
-                 const Progress &progress)
+void adjustGamma(
+    Picture &picture, const QRegion &area, double red, double green, double blue, const Progress &progress)
 {
     auto valid = [](double gamma) { return std::clamp(gamma, 0.1, 10.0); };
-    applyTables(picture, area, gammaTable(valid(red)), gammaTable(valid(green)), gammaTable(valid(blue)), progress);
+    applyTables(
+        picture, area, gammaTable(valid(red)), gammaTable(valid(green)), gammaTable(valid(blue)), progress);
 }
 
 QRgb hslPixel(QRgb pixel, int hue, int saturation, int lightness)
@@ -101,12 +103,13 @@ QRgb hslPixel(QRgb pixel, int hue, int saturation, int lightness)
     l = lightness < 0 ? l * (1 + lightness / 100.0) : l + (1 - l) * lightness / 100.0;
     const double m2 = l <= 0.5 ? l * (1 + s) : l + s - l * s;
     const double m1 = 2 * l - m2;
-    return qRgba(clampLevel(255 * hueToChannel(m1, m2, h + 1.0 / 3)), clampLevel(255 * hueToChannel(m1, m2, h)),
-                 clampLevel(255 * hueToChannel(m1, m2, h - 1.0 / 3)), qAlpha(pixel));
+    return qRgba(clampLevel(255 * hueToChannel(m1, m2, h + 1.0 / 3)),
+        clampLevel(255 * hueToChannel(m1, m2, h)), clampLevel(255 * hueToChannel(m1, m2, h - 1.0 / 3)),
+        qAlpha(pixel));
 }
 
-void adjustHsl(Picture &picture, const QRegion &area, int hue, int saturation, int lightness,
-               const Progress &progress)
+void adjustHsl(
+    Picture &picture, const QRegion &area, int hue, int saturation, int lightness, const Progress &progress)
 {
     hue = std::clamp(hue, -100, 100);
     saturation = std::clamp(saturation, -100, 100);
@@ -122,7 +125,8 @@ void adjustHsl(Picture &picture, const QRegion &area, int hue, int saturation, i
             std::array<QRgb, 4096> values;
         };
         thread_local Cache cache;
-        if (!cache.filled || cache.hue != hue || cache.saturation != saturation || cache.lightness != lightness) {
+        if (!cache.filled || cache.hue != hue || cache.saturation != saturation
+            || cache.lightness != lightness) {
             cache.keys.fill(0);
             cache.values.fill(hslPixel(0, hue, saturation, lightness));
             cache.hue = hue;

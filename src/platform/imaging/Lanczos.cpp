@@ -120,7 +120,8 @@ Picture resampleLanczos3(const Picture &source, QSize target, const Progress &pr
     if (source.isEmpty() || target.isEmpty() || !Picture::sizeAllowed(target.width(), target.height()))
         return {};
     const bool alpha = source.hasAlpha();
-    Picture result = Picture::uninitialised(target.width(), target.height(), alpha, source.dpiX(), source.dpiY());
+    Picture result
+        = Picture::uninitialised(target.width(), target.height(), alpha, source.dpiX(), source.dpiY());
     if (result.isEmpty())
         return {};
     const Axis columns = axisFor(source.width(), target.width());
@@ -150,9 +151,10 @@ Picture resampleLanczos3(const Picture &source, QSize target, const Progress &pr
             for (int y = begin; y < end; ++y) {
                 const int first = rows.first[std::size_t(y)];
                 for (int t = 0; t < rows.taps; ++t)
-                    lines[std::size_t(t)] = reinterpret_cast<const std::uint8_t *>(source.constRow(first + t));
-                filterDown(lines.data(), rows.weights.data() + std::size_t(y) * std::size_t(rows.taps), rows.taps,
-                           source.width() * 4, down.data());
+                    lines[std::size_t(t)]
+                        = reinterpret_cast<const std::uint8_t *>(source.constRow(first + t));
+                filterDown(lines.data(), rows.weights.data() + std::size_t(y) * std::size_t(rows.taps),
+                    rows.taps, source.width() * 4, down.data());
                 auto *out = reinterpret_cast<QRgb *>(bits + stride * y);
                 for (int x = 0; x < width; ++x) {
                     const float *p = down.data() + 4 * columns.first[std::size_t(x)];

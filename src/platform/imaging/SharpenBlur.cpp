@@ -18,7 +18,8 @@ int roundedTenths(int value)
 
 } // namespace
 
-void sharpen(Picture &picture, const QRegion &area, int intensity, int neighbourhood, const Progress &progress)
+void sharpen(
+    Picture &picture, const QRegion &area, int intensity, int neighbourhood, const Progress &progress)
 {
     intensity = std::clamp(intensity, 0, 10);
     const bool diagonals = neighbourhood >= 8;
@@ -54,7 +55,8 @@ void sharpen(Picture &picture, const QRegion &area, int intensity, int neighbour
             const int channels[3] = {qRed(centre), qGreen(centre), qBlue(centre)};
             int out[3];
             for (int c = 0; c < 3; ++c)
-                out[c] = std::clamp(channels[c] + roundedTenths(intensity * (count * channels[c] - sums[c])), 0, 255);
+                out[c] = std::clamp(
+                    channels[c] + roundedTenths(intensity * (count * channels[c] - sums[c])), 0, 255);
             line[x] = qRgba(out[0], out[1], out[2], qAlpha(centre));
         }
     });
@@ -109,9 +111,12 @@ void blur(Picture &picture, const QRegion &area, int radius, const Progress &pro
         acc.resize(std::size_t(width + 2 * radius) * 4);
         padded.resize(std::size_t(width + 2 * radius) * 4);
         for (int k = 0; k < taps; ++k)
-            rows[std::size_t(k)] = reinterpret_cast<const std::uint8_t *>(original.constRow(std::clamp(y + k - radius, 0, height - 1))) + 4 * from;
+            rows[std::size_t(k)] = reinterpret_cast<const std::uint8_t *>(
+                                       original.constRow(std::clamp(y + k - radius, 0, height - 1)))
+                + 4 * from;
         std::uint8_t *middle = padded.data() + 4 * radius;
-        GaussianAlphaBlur::convolveSpan(rows.data(), weights.data(), taps, 4 * (to - from), acc.data(), middle + 4 * from);
+        GaussianAlphaBlur::convolveSpan(
+            rows.data(), weights.data(), taps, 4 * (to - from), acc.data(), middle + 4 * from);
         // Columns beyond the picture's edge are those of the edge.
         for (int x = left - radius; x < from; ++x)
             std::memcpy(middle + 4 * x, middle + 4 * from, 4);
@@ -122,7 +127,8 @@ void blur(Picture &picture, const QRegion &area, int radius, const Progress &pro
             rows[std::size_t(k)] = centre + 4 * (k - radius);
         thread_local std::vector<std::uint8_t> out;
         out.resize(std::size_t(spanWidth) * 4);
-        GaussianAlphaBlur::convolveSpan(rows.data(), weights.data(), taps, 4 * spanWidth, acc.data(), out.data());
+        GaussianAlphaBlur::convolveSpan(
+            rows.data(), weights.data(), taps, 4 * spanWidth, acc.data(), out.data());
         for (int x = 0; x < spanWidth; ++x) {
             QRgb blurred;
             std::memcpy(&blurred, out.data() + 4 * x, 4);

@@ -17,7 +17,7 @@ namespace Imaging {
 // 4 or 8 nearest neighbours (`neighbourhood`), rounded half away from zero. Intensity 10 with 4
 // neighbours is the classic kernel [0 −1 0; −1 5 −1; 0 −1 0].
 void sharpen(Picture &picture, const QRegion &area, int intensity, int neighbourhood = 4,
-             const Progress &progress = {});
+    const Progress &progress = {});
 
 // The Gaussian weights of a blur of `radius` pixels, in 16.16 fixed point summing to exactly
 // 65536 (the remainder on the centre), for taps −radius..radius. As in GIMP, the radius is where

@@ -61,7 +61,7 @@ Picture reference(const Picture &source, QSize size)
             auto level = [](double v) { return std::clamp(int(std::lround(v)), 0, 255); };
             out.row(y)[x] = a < 0.5 ? 0
                                     : qRgba(level(c[0] / a), level(c[1] / a), level(c[2] / a),
-                                            source.hasAlpha() ? level(a) : 255);
+                                        source.hasAlpha() ? level(a) : 255);
         }
     }
     return out;
@@ -75,11 +75,11 @@ struct Case {
 
 void PrintTo(const Case &c, std::ostream *os)
 {
-    *os << c.source.width() << "x" << c.source.height() << " to " << c.target.width() << "x" << c.target.height()
-        << (c.alpha ? " with alpha" : "");
+    *os << c.source.width() << "x" << c.source.height() << " to " << c.target.width() << "x"
+        << c.target.height() << (c.alpha ? " with alpha" : "");
 }
 
-class Lanczos3AgainstReference : public testing::TestWithParam<Case> {};
+class Lanczos3AgainstReference : public testing::TestWithParam<Case> { };
 
 TEST_P(Lanczos3AgainstReference, AgreesWithinOneLevelPerChannel)
 {
@@ -94,12 +94,12 @@ TEST_P(Lanczos3AgainstReference, AgreesWithinOneLevelPerChannel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Lanczos3AgainstReference,
-                         testing::Values(Case{{40, 30}, {20, 15}, false},   // half
-                                         Case{{40, 30}, {60, 45}, false},   // one and a half
-                                         Case{{37, 23}, {11, 50}, false},   // shrink one way, grow the other
-                                         Case{{50, 40}, {7, 5}, false},     // strong shrink: wide support
-                                         Case{{5, 4}, {13, 9}, false},      // fewer pixels than taps
-                                         Case{{30, 20}, {45, 13}, true}));  // alpha plane
+    testing::Values(Case {{40, 30}, {20, 15}, false}, // half
+        Case {{40, 30}, {60, 45}, false}, // one and a half
+        Case {{37, 23}, {11, 50}, false}, // shrink one way, grow the other
+        Case {{50, 40}, {7, 5}, false}, // strong shrink: wide support
+        Case {{5, 4}, {13, 9}, false}, // fewer pixels than taps
+        Case {{30, 20}, {45, 13}, true})); // alpha plane
 
 TEST(Lanczos3, AgreesWithTheReferenceOnARenderedScreenshot)
 {
@@ -107,7 +107,8 @@ TEST(Lanczos3, AgreesWithTheReferenceOnARenderedScreenshot)
     const Picture shot(QImage(TestSupport::dataPath(QStringLiteral("effects/caption-bar-centred-top.png"))));
     ASSERT_FALSE(shot.isEmpty());
     for (QSize target : {QSize(130, 77), QSize(190, 112), QSize(390, 230)})
-        EXPECT_TRUE(TestSupport::picturesMatch(reference(shot, target), Imaging::resampleLanczos3(shot, target), 1))
+        EXPECT_TRUE(
+            TestSupport::picturesMatch(reference(shot, target), Imaging::resampleLanczos3(shot, target), 1))
             << target.width() << "x" << target.height();
 }
 

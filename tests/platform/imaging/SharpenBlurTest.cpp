@@ -51,7 +51,7 @@ TEST(SharpenBlur, BlurWeightsFallToOneLevelAtTheRadius)
     }
     // Radius 1: sigma 0.3002, outer weights 65536 / 257 = 255.0 each.
     const std::vector<std::int32_t> one = Imaging::blurWeights(1);
-    EXPECT_EQ(one, (std::vector<std::int32_t>{255, 65026, 255}));
+    EXPECT_EQ(one, (std::vector<std::int32_t> {255, 65026, 255}));
 }
 
 TEST(SharpenBlur, BlurSpreadsASpotSymmetricallyAndKeepsFlatAreasFlat)
@@ -61,7 +61,7 @@ TEST(SharpenBlur, BlurSpreadsASpotSymmetricallyAndKeepsFlatAreasFlat)
     Imaging::blur(picture, QRegion(picture.rect()), 3);
     const int peak = qRed(picture.constRow(4)[4]);
     EXPECT_LT(peak, 255);
-    for (auto [dx, dy] : {std::pair{1, 0}, {0, 1}, {-1, 0}, {0, -1}})
+    for (auto [dx, dy] : {std::pair {1, 0}, {0, 1}, {-1, 0}, {0, -1}})
         EXPECT_EQ(qRed(picture.constRow(4 + dy)[4 + dx]), qRed(picture.constRow(5)[4]));
     EXPECT_LT(qRed(picture.constRow(5)[4]), peak);
     EXPECT_EQ(picture.constRow(0)[0], qRgb(0, 0, 0));
