@@ -102,15 +102,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_root.isValid());
-        for (const char *folder : {"config/Quorbel/QBC", "other-config/Quorbel/QBC", "run", "out"})
-            ASSERT_TRUE(QDir(m_root.path()).mkpath(QString::fromLatin1(folder)));
-        QFile::setPermissions(path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m_environment = QProcessEnvironment::systemEnvironment();
-        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
-        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        m_environment.remove(QStringLiteral("SESSION_MANAGER"));
-        m_environment.remove(QStringLiteral("QUORBEL_DESKTOP"));
+        const std::optional<QProcessEnvironment> environment = privateProgramEnvironment(
+            m_root.path(), {QStringLiteral("other-config/Quorbel/QBC"), QStringLiteral("out")});
+        ASSERT_TRUE(environment);
+        m_environment = *environment;
         m_settings.AudioNotification = false;
         for (int *code : {&m_settings.HotkeyCode1, &m_settings.HotkeyCode2, &m_settings.HotkeyCode3,
                           &m_settings.HotkeyCode4, &m_settings.HotkeyCode5, &m_settings.HotkeyCode6,

@@ -41,15 +41,11 @@ TEST(ProgramDesktopKeys, StockOpenboxBindingsAreFreedWithConsentAndPrintScreenCa
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    for (const char *folder : {"config/Quorbel/QBC", "run", "shots"})
-        ASSERT_TRUE(QDir(root.path()).mkpath(QString::fromLatin1(folder)));
-    QFile::setPermissions(
-        root.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("run")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    for (const char *name : {"SESSION_MANAGER", "QUORBEL_DESKTOP", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"})
+    const std::optional<QProcessEnvironment> privateHome
+        = privateProgramEnvironment(root.path(), {QStringLiteral("shots")});
+    ASSERT_TRUE(privateHome);
+    QProcessEnvironment environment = *privateHome;
+    for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"})
         environment.remove(QString::fromLatin1(name));
 
     // Openbox reads the same configuration folder as the program: none yet, so the stock file.

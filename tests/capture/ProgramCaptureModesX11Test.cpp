@@ -89,16 +89,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_root.isValid());
-        for (const char *folder : {"config/Quorbel/QBC", "run", "shots"})
-            ASSERT_TRUE(QDir(m_root.path()).mkpath(QString::fromLatin1(folder)));
-        QFile::setPermissions(
-            m_root.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m_environment = QProcessEnvironment::systemEnvironment();
-        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.path() + QStringLiteral("/config"));
-        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.path() + QStringLiteral("/run"));
-        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        m_environment.remove(QStringLiteral("SESSION_MANAGER"));
-        m_environment.remove(QStringLiteral("QUORBEL_DESKTOP"));
+        const std::optional<QProcessEnvironment> environment
+            = privateProgramEnvironment(m_root.path(), {QStringLiteral("shots")});
+        ASSERT_TRUE(environment);
+        m_environment = *environment;
 
         m_settings.AudioNotification = false;
         m_settings.DelayBeforeCapture = 0;

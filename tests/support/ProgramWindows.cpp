@@ -1,5 +1,7 @@
 #include "ProgramWindows.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -32,4 +34,22 @@ std::vector<ProgramWindow> programWindows()
         windows.push_back(window);
     }
     return windows;
+}
+
+std::optional<QProcessEnvironment> privateProgramEnvironment(const QString &root, const QStringList &folders)
+{
+    const QDir home(root);
+    for (const QString &folder : QStringList {QStringLiteral("config/Quorbel/QBC"), QStringLiteral("run")} + folders)
+        if (!home.mkpath(folder))
+            return std::nullopt;
+    if (!QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return std::nullopt;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("SESSION_MANAGER"));
+    environment.remove(QStringLiteral("QUORBEL_DESKTOP"));
+    return environment;
 }

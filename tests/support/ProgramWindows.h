@@ -1,15 +1,23 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTest>
 
+#include <optional>
 #include <vector>
 
 // For tests that start the program itself on their X display and look at it from outside, with
 // the X tools a user would reach for.
+
+// Makes a private home for the program under `root`: `folders` (relative to it) beside the
+// settings folder config/Quorbel/QBC and the runtime folder "run", which only the user may enter;
+// and gives the environment that starts the program on the test's X display with them, without
+// a session manager or a forced desktop. Nothing when a folder could not be made.
+std::optional<QProcessEnvironment> privateProgramEnvironment(const QString &root, const QStringList &folders = {});
 
 // Runs a tool and gives what it printed; empty when it could not run or took over 10 seconds.
 QString runTool(const QString &program, const QStringList &arguments);
