@@ -36,6 +36,8 @@ for _ in $(seq 1 200); do
 done
 [[ -s $tmp/display ]] || { echo "Xvfb did not start" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$tmp/display")"
+# The private display is the whole desktop here, even when this runs inside a Wayland session.
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 
 if [[ $wm -eq 1 ]]; then
     openbox --sm-disable >"$tmp/openbox.log" 2>&1 &

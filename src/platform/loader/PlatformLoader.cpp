@@ -12,9 +12,57 @@ Q_LOGGING_CATEGORY(lcPlatform, "quorbel.platform", QtInfoMsg)
 
 namespace {
 
+// What QUORBEL_DESKTOP asks for; without it (or with a value it does not know) the session
+// decides.
+enum class Requested { Automatic, Wayland, X11, Memory };
+
+Requested requestedDesktop()
+{
+    const QString value = qEnvironmentVariable("QUORBEL_DESKTOP");
+    if (value == QLatin1String("memory"))
+        return Requested::Memory;
+    if (value == QLatin1String("wayland"))
+        return Requested::Wayland;
+    if (value == QLatin1String("x11"))
+        return Requested::X11;
+    if (!value.isEmpty())
+        qCWarning(lcPlatform).noquote() << "QUORBEL_DESKTOP=" + value
+                + " is not one of wayland, x11, memory; the session decides.";
+    return Requested::Automatic;
+}
+
 bool memoryRequested()
 {
     return qEnvironmentVariable("QUORBEL_DESKTOP") == QLatin1String("memory");
+}
+
+// A Wayland session, even where Qt itself runs on XWayland: only the compositor can show us the
+// native windows, which an X11 grab of the XWayland screen leaves black.
+bool waylandSession()
+{
+    return !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty()
+        || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+}
+
+std::unique_ptr<DesktopBackend> openWayland(const char *reason)
+{
+    // Windows and input reach as far as XWayland lets them; the in-memory desktop stands in
+    // without it.
+    std::unique_ptr<DesktopBackend> windowsAndInput;
+    if (Result<std::unique_ptr<DesktopBackend>> x11 = openNativeDesktop()) {
+        windowsAndInput = std::move(x11).value();
+    } else {
+        qCDebug(lcPlatform).noquote() << "windows and input: in memory (" + x11.error().message + ")";
+        windowsAndInput = std::make_unique<FakeDesktop>();
+    }
+    Result<std::unique_ptr<DesktopBackend>> wayland = openWaylandDesktop(std::move(windowsAndInput));
+    if (!wayland) {
+        qCWarning(lcPlatform).noquote() << "The Wayland screen is not available (" + wayland.error().message
+                + "); trying X11, which shows only the windows of XWayland.";
+        return nullptr;
+    }
+    qCDebug(lcPlatform, "desktop: wayland, %s", reason);
+    return std::move(wayland).value();
 }
 
 // The native implementation when there is one, else the in-memory one. `fallbackLog` is
@@ -40,6 +88,11 @@ std::unique_ptr<Interface> choose(
 
 std::unique_ptr<DesktopBackend> openDesktopBackend()
 {
+    const Requested requested = requestedDesktop();
+    if (requested == Requested::Wayland || (requested == Requested::Automatic && waylandSession())) {
+        if (auto wayland = openWayland(requested == Requested::Wayland ? "as QUORBEL_DESKTOP asks" : "the session is Wayland"))
+            return wayland;
+    }
     return choose<DesktopBackend, FakeDesktop>("desktop", openNativeDesktop, [](const QString &why) {
         qCWarning(lcPlatform).noquote() << "The X11 desktop is not available (" + why
                 + "); screen captures will show an empty in-memory desktop.";
@@ -70,7 +123,8 @@ std::unique_ptr<SoundService> openSoundService()
 
 bool desktopAvailable()
 {
-    return memoryRequested() || nativeDisplayAnswers();
+    // Qt needs a display of its own as well: X11 or XWayland, or its Wayland platform.
+    return memoryRequested() || nativeDisplayAnswers() || !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty();
 }
 
 bool clipboardManagerRunning()

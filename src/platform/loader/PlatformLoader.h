@@ -11,10 +11,11 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
 
-// The one place where the program chooses the implementations of the desktop interfaces: the
-// X11 ones when an X server answers, else the in-memory ones. The environment variable
-// QUORBEL_DESKTOP=memory asks for the in-memory desktop even where X11 works (tests). A build
-// without X11 has the in-memory desktop only. Called after the QGuiApplication exists, so the
+// The one place where the program chooses the implementations of the desktop interfaces: in a
+// Wayland session (WAYLAND_DISPLAY or XDG_SESSION_TYPE=wayland) the compositor's screen, else
+// the X11 ones when an X server answers, else the in-memory ones. The environment variable
+// QUORBEL_DESKTOP=wayland|x11|memory forces one (memory for tests); a desktop that cannot be had
+// falls back to the next. A build without X11 or Wayland leaves those out. Called after the QGuiApplication exists, so the
 // X11 services share Qt's connection where Qt runs on X11.
 
 // Desktop services: screens and grabbing, the window tree, input.

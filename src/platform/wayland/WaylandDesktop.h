@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/desktop/DesktopServices.h"
+#include "platform/picture/Result.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+class WaylandConnection;
+class WaylandScreenSource;
+
+// The desktop services in a Wayland session. The screen comes from the compositor; windows and
+// input come from `windowsAndInput`, the backend that can reach them there (the X11 one through
+// XWayland, which sees the XWayland windows only, or the in-memory one). Wayland gives no
+// program the window tree of others nor synthetic input.
+class WaylandDesktop final : public DesktopBackend {
+public:
+    static Result<std::unique_ptr<WaylandDesktop>> open(
+        std::unique_ptr<DesktopBackend> windowsAndInput, const QByteArray &displayName = {});
+    ~WaylandDesktop() override;
+
+    DesktopServices services() override;
+    QString name() const override { return QStringLiteral("wayland"); }
+
+    WaylandScreenSource &screen() { return *m_screen; }
+    WaylandConnection &connection() { return *m_connection; }
+    DesktopBackend &windowsAndInput() { return *m_windowsAndInput; }
+
+private:
+    WaylandDesktop(std::unique_ptr<WaylandConnection> connection, std::unique_ptr<DesktopBackend> windowsAndInput);
+
+    std::unique_ptr<WaylandConnection> m_connection;
+    std::unique_ptr<WaylandScreenSource> m_screen;
+    std::unique_ptr<DesktopBackend> m_windowsAndInput;
+};
