@@ -37,10 +37,11 @@ function(quorbel_add_library target)
         PRIVATE ${ARG_PRIVATE_DEPS} quorbel_warnings quorbel_sanitizers)
 endfunction()
 
-# quorbel_add_test(<target> LABEL <unit|widget|x11|print> SOURCES <files...> DEPS <targets...>)
+# quorbel_add_test(<target> LABEL <unit|widget|x11|wayland|print> SOURCES <files...> DEPS <targets...>)
 # unit and widget tests run on Qt's offscreen platform, one CTest entry per test case.
 # x11 tests run as one CTest entry per executable inside a private Xvfb with openbox;
-# print tests inside a private CUPS server with a PDF printer.
+# wayland tests beside a private headless sway; print tests inside a private CUPS server with a
+# PDF printer.
 function(quorbel_add_test target)
     cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPS;DISPLAY_ARGS" ${ARGN})
     if(NOT ARG_LABEL)
@@ -63,6 +64,12 @@ function(quorbel_add_test target)
             COMMAND ${PROJECT_SOURCE_DIR}/scripts/xdisplay.sh ${ARG_DISPLAY_ARGS} --
                     $<TARGET_FILE:${target}>)
         set_tests_properties(${target} PROPERTIES LABELS x11 TIMEOUT ${ARG_TIMEOUT}
+            ENVIRONMENT "QT_QPA_PLATFORM=xcb;${data_env}")
+    elseif(ARG_LABEL STREQUAL "wayland")
+        # Qt runs on sway's XWayland, as the program does there.
+        add_test(NAME ${target}
+            COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-sway.sh $<TARGET_FILE:${target}>)
+        set_tests_properties(${target} PROPERTIES LABELS wayland TIMEOUT ${ARG_TIMEOUT}
             ENVIRONMENT "QT_QPA_PLATFORM=xcb;${data_env}")
     elseif(ARG_LABEL STREQUAL "print")
         add_test(NAME ${target}
