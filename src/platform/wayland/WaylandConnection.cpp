@@ -1,7 +1,7 @@
 #include "platform/wayland/WaylandConnection.h"
 
-#include "wlr-screencopy-unstable-v1-client.h"
-#include "xdg-output-unstable-v1-client.h"
+#include "platform/wayland/protocols/wlr-screencopy-unstable-v1-client.h"
+#include "platform/wayland/protocols/xdg-output-unstable-v1-client.h"
 
 #include <wayland-client.h>
 

@@ -100,4 +100,42 @@ INSTANTIATE_TEST_SUITE_P(Displays, PlatformLoaderWithoutServer,
         MissingServer {"SilentDisplay", QByteArray(":64999"), "\":64999\""}),
     [](const ::testing::TestParamInfo<MissingServer> &info) { return std::string(info.param.name); });
 
+struct MissingCompositor {
+    const char *name;
+    std::optional<QByteArray> forced;
+    std::optional<QByteArray> waylandDisplay;
+    std::optional<QByteArray> sessionType;
+    // What the warning must say about the reason.
+    const char *reason;
+};
+
+void PrintTo(const MissingCompositor &compositor, std::ostream *out)
+{
+    *out << compositor.name;
+}
+
+class PlatformLoaderWithoutCompositor : public ::testing::TestWithParam<MissingCompositor> { };
+
+TEST_P(PlatformLoaderWithoutCompositor, TriesWaylandFirstThenFallsBackAndSaysWhy)
+{
+    ScopedEnvironment forced("QUORBEL_DESKTOP", GetParam().forced);
+    ScopedEnvironment wayland("WAYLAND_DISPLAY", GetParam().waylandDisplay);
+    ScopedEnvironment session("XDG_SESSION_TYPE", GetParam().sessionType);
+    ScopedEnvironment display("DISPLAY", std::nullopt);
+    PlatformLog log;
+    EXPECT_EQ(openDesktopBackend()->name(), QStringLiteral("memory"));
+    ASSERT_EQ(log.warnings().size(), 2) << log.warnings().join('\n').toStdString();
+    EXPECT_TRUE(log.warnings()[0].contains(QLatin1String("Wayland"))) << log.warnings()[0].toStdString();
+    EXPECT_TRUE(log.warnings()[0].contains(QLatin1String(GetParam().reason))) << log.warnings()[0].toStdString();
+    EXPECT_TRUE(log.warnings()[1].contains(QLatin1String("in-memory desktop")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, PlatformLoaderWithoutCompositor,
+    ::testing::Values(
+        MissingCompositor {"WaylandDisplaySet", std::nullopt, QByteArray("/nonexistent/wayland-9"), std::nullopt,
+            "\"/nonexistent/wayland-9\""},
+        MissingCompositor {"SessionTypeSaysWayland", std::nullopt, std::nullopt, QByteArray("wayland"), "\"wayland-0\""},
+        MissingCompositor {"ForcedByTheVariable", QByteArray("wayland"), std::nullopt, std::nullopt, "\"wayland-0\""}),
+    [](const ::testing::TestParamInfo<MissingCompositor> &info) { return std::string(info.param.name); });
+
 } // namespace
