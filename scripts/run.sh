@@ -11,5 +11,7 @@ if [[ -z ${DISPLAY:-} ]] || ! xdpyinfo >/dev/null 2>&1; then
     echo "Start it from a desktop session running X11 or XWayland." >&2
     exit 1
 fi
+# In a Wayland session too the windows go through XWayland (the capture overlays need X11's
+# placement and pointer grabs); the pictures come from the compositor.
 export QT_QPA_PLATFORM=xcb
 exec "${QUORBEL_BUILD_DIR:-$root/build}/bin/quorbel-capture" "$@"

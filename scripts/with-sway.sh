@@ -13,8 +13,9 @@ tmp=$(mktemp -d)
 chmod 755 "$tmp"
 runtime=$tmp/runtime
 mkdir -m 700 "$runtime"
-sway_pid=""
+sway_pid="" pipewire_pid=""
 cleanup() {
+    [[ -n $pipewire_pid ]] && kill "$pipewire_pid" 2>/dev/null || true
     [[ -n $sway_pid ]] && kill "$sway_pid" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$tmp"
@@ -54,6 +55,19 @@ export WAYLAND_DISPLAY=$runtime/$(grep '^WAYLAND_DISPLAY=' "$runtime/environment
 export SWAYSOCK=$(grep '^SWAYSOCK=' "$runtime/environment" | cut -d= -f2-)
 export DISPLAY=$(grep '^DISPLAY=' "$runtime/environment" | cut -d= -f2-)
 export XDG_SESSION_TYPE=wayland
+# The desktop portal's wlroots backend will not start without a PipeWire server (it also records
+# screens); the command gets its own runtime folder for it.
+export XDG_RUNTIME_DIR=$tmp/client-runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+pipewire >"$tmp/pipewire.log" 2>&1 &
+pipewire_pid=$!
+for _ in $(seq 1 200); do
+    [[ -S $XDG_RUNTIME_DIR/pipewire-0 ]] && break
+    sleep 0.05
+done
+# A private session bus, on which the desktop portal (and its wlroots backend, chosen by the
+# desktop's name) starts when first called.
+export XDG_CURRENT_DESKTOP=sway
 status=0
-"$@" || status=$?
+dbus-run-session -- "$@" || status=$?
 exit $status

@@ -78,6 +78,7 @@ int runCommandLine(int &argc, char **argv, const CaptureCommand &command)
 
 int main(int argc, char *argv[])
 {
+    chooseToolkitPlatform();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

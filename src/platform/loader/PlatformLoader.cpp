@@ -86,6 +86,21 @@ std::unique_ptr<Interface> choose(
 
 } // namespace
 
+void chooseToolkitPlatform()
+{
+    // Our windows live on XWayland: the capture overlays must lie exactly over each monitor, hold
+    // the pointer and stay above everything, which X11 lets a program do and Wayland's window
+    // protocol leaves to the compositor. The pictures still come from the compositor.
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || memoryRequested() || !waylandSession())
+        return;
+    if (nativeDisplayAnswers()) {
+        qCDebug(lcPlatform, "windows: XWayland");
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else {
+        qCWarning(lcPlatform, "No XWayland answers; the capture overlays cannot cover the screen as they should.");
+    }
+}
+
 std::unique_ptr<DesktopBackend> openDesktopBackend()
 {
     const Requested requested = requestedDesktop();

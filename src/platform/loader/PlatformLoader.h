@@ -18,6 +18,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
 // falls back to the next. A build without X11 or Wayland leaves those out. Called after the QGuiApplication exists, so the
 // X11 services share Qt's connection where Qt runs on X11.
 
+// Called before the application object exists: in a Wayland session with XWayland, asks Qt for
+// its X11 platform unless QT_QPA_PLATFORM already names one.
+void chooseToolkitPlatform();
+
 // Desktop services: screens and grabbing, the window tree, input.
 std::unique_ptr<DesktopBackend> openDesktopBackend();
 // System-wide hotkeys; the in-memory service registers everything and never fires.

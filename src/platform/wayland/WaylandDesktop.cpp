@@ -1,18 +1,18 @@
 #include "platform/wayland/WaylandDesktop.h"
 
+#include "platform/wayland/PortalScreenSource.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandScreenSource.h"
 
-WaylandDesktop::WaylandDesktop(
-    std::unique_ptr<WaylandConnection> connection, std::unique_ptr<DesktopBackend> windowsAndInput)
-    : m_connection(std::move(connection)), m_screen(std::make_unique<WaylandScreenSource>(*m_connection)),
-      m_windowsAndInput(std::move(windowsAndInput))
+WaylandDesktop::WaylandDesktop(std::unique_ptr<WaylandConnection> connection, std::unique_ptr<ScreenSource> screen,
+    std::unique_ptr<DesktopBackend> windowsAndInput)
+    : m_connection(std::move(connection)), m_screen(std::move(screen)), m_windowsAndInput(std::move(windowsAndInput))
 {
 }
 
 WaylandDesktop::~WaylandDesktop()
 {
-    // The screen uses the connection; it goes first.
+    // The screen may use the connection; it goes first.
     m_screen.reset();
 }
 
@@ -22,10 +22,22 @@ Result<std::unique_ptr<WaylandDesktop>> WaylandDesktop::open(
     Result<std::unique_ptr<WaylandConnection>> connection = WaylandConnection::open(displayName);
     if (!connection)
         return connection.error();
-    if (!(*connection)->screencopy())
-        return Error {QStringLiteral("the compositor offers no screen copies (zwlr_screencopy_manager_v1)")};
+    if ((*connection)->screencopy()) {
+        auto screen = std::make_unique<WaylandScreenSource>(**connection);
+        return std::unique_ptr<WaylandDesktop>(
+            new WaylandDesktop(std::move(connection).value(), std::move(screen), std::move(windowsAndInput)));
+    }
+    if (const Status portal = PortalScreenSource::available(); !portal) {
+        return Error {QStringLiteral("the compositor offers no screen copies (zwlr_screencopy_manager_v1) and %1")
+                          .arg(portal.error().message)};
+    }
     return std::unique_ptr<WaylandDesktop>(
-        new WaylandDesktop(std::move(connection).value(), std::move(windowsAndInput)));
+        new WaylandDesktop(nullptr, std::make_unique<PortalScreenSource>(), std::move(windowsAndInput)));
+}
+
+WaylandScreenSource *WaylandDesktop::screenCopy()
+{
+    return m_connection ? static_cast<WaylandScreenSource *>(m_screen.get()) : nullptr;
 }
 
 DesktopServices WaylandDesktop::services()

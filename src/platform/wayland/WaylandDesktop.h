@@ -10,12 +10,16 @@
 class WaylandConnection;
 class WaylandScreenSource;
 
-// The desktop services in a Wayland session. The screen comes from the compositor; windows and
-// input come from `windowsAndInput`, the backend that can reach them there (the X11 one through
-// XWayland, which sees the XWayland windows only, or the in-memory one). Wayland gives no
-// program the window tree of others nor synthetic input.
+// The desktop services in a Wayland session. The screen comes from the compositor: through
+// wlroots' screen copies where it offers them (sway and its kin), else through the desktop's
+// screenshot portal (GNOME, KDE Plasma). Windows and input come from `windowsAndInput`, the
+// backend that can reach them there (the X11 one through XWayland, which sees the XWayland
+// windows only, or the in-memory one): Wayland gives no program the window tree of others nor
+// synthetic input.
 class WaylandDesktop final : public DesktopBackend {
 public:
+    enum class Grabber { ScreenCopy, Portal };
+
     static Result<std::unique_ptr<WaylandDesktop>> open(
         std::unique_ptr<DesktopBackend> windowsAndInput, const QByteArray &displayName = {});
     ~WaylandDesktop() override;
@@ -23,14 +27,18 @@ public:
     DesktopServices services() override;
     QString name() const override { return QStringLiteral("wayland"); }
 
-    WaylandScreenSource &screen() { return *m_screen; }
-    WaylandConnection &connection() { return *m_connection; }
+    Grabber grabber() const { return m_connection ? Grabber::ScreenCopy : Grabber::Portal; }
+    ScreenSource &screen() { return *m_screen; }
+    // The screen-copy source and its connection; null where the portal serves.
+    WaylandScreenSource *screenCopy();
+    WaylandConnection *connection() { return m_connection.get(); }
     DesktopBackend &windowsAndInput() { return *m_windowsAndInput; }
 
 private:
-    WaylandDesktop(std::unique_ptr<WaylandConnection> connection, std::unique_ptr<DesktopBackend> windowsAndInput);
+    WaylandDesktop(std::unique_ptr<WaylandConnection> connection, std::unique_ptr<ScreenSource> screen,
+        std::unique_ptr<DesktopBackend> windowsAndInput);
 
     std::unique_ptr<WaylandConnection> m_connection;
-    std::unique_ptr<WaylandScreenSource> m_screen;
+    std::unique_ptr<ScreenSource> m_screen;
     std::unique_ptr<DesktopBackend> m_windowsAndInput;
 };

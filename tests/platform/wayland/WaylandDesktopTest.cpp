@@ -131,6 +131,7 @@ protected:
         Result<std::unique_ptr<WaylandDesktop>> opened = WaylandDesktop::open(std::move(xwayland));
         ASSERT_TRUE(opened) << opened.error().message.toStdString();
         backend = std::move(opened).value();
+        ASSERT_EQ(backend->grabber(), WaylandDesktop::Grabber::ScreenCopy);
     }
 
     // Shows `pattern` at `origin` and returns once the compositor shows it on the first output,
@@ -192,10 +193,10 @@ TEST_F(WaylandDesktopTest, FullScreenGrabEqualsGrimOnOutputsAtDifferentPlacesAnd
         const int tolerance = reference.native.size() == bounds.size() ? 0 : 2;
         EXPECT_TRUE(TestSupport::picturesMatch(reference.logical, full.copy(bounds), tolerance));
         // At the output's own pixel size, the copy is grim's exactly.
-        for (const auto &output : backend->connection().outputs()) {
+        for (const auto &output : backend->connection()->outputs()) {
             if (output->name != name)
                 continue;
-            Result<QImage> native = backend->screen().captureOutput(*output);
+            Result<QImage> native = backend->screenCopy()->captureOutput(*output);
             ASSERT_TRUE(native) << native.error().message.toStdString();
             EXPECT_TRUE(TestSupport::picturesMatch(reference.native, Picture(*native)));
         }
