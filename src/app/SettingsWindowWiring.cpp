@@ -16,9 +16,9 @@ TMainWin *visibleEditor()
 
 } // namespace
 
-void WireSettingsWindow(TMainPanel &panel, KeyboardGrab *keyboardGrab)
+void WireSettingsWindow(TMainPanel &panel, KeyboardGrab *keyboardGrab, const QString &desktopKeyBindingHint)
 {
-    panel.wireSettingsDialog([&panel, keyboardGrab](bool focusOutputFolder) -> std::unique_ptr<QDialog> {
+    panel.wireSettingsDialog([&panel, keyboardGrab, desktopKeyBindingHint](bool focusOutputFolder) -> std::unique_ptr<QDialog> {
         SettingsWinHooks hooks;
         hooks.panel = &panel;
         hooks.editorWindow = []() -> QWidget * { return visibleEditor(); };
@@ -37,6 +37,7 @@ void WireSettingsWindow(TMainPanel &panel, KeyboardGrab *keyboardGrab)
         hooks.freedDesktopShortcuts = [&panel] { return panel.FreedDesktopShortcuts(); };
         hooks.restoreDesktopShortcuts = [&panel] { return panel.RestoreDesktopShortcuts(); };
         hooks.keyboardGrab = keyboardGrab;
+        hooks.desktopKeyBindingHint = desktopKeyBindingHint;
         // Over an open editor the dialog belongs to the editor, so it stays above it.
         QWidget *owner = visibleEditor();
         return std::make_unique<TSettingsWin>(panel.Settings(), hooks, focusOutputFolder,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class KeyboardGrab;
 class TMainPanel;
 
@@ -7,4 +9,5 @@ class TMainPanel;
 // editor's settings command and the automatic-save destination's settings step all open
 // TSettingsWin through the panel, which applies its changes to the panel, the hotkeys and an open
 // editor. `keyboardGrab` (may be null) lets the hotkey editor record Print Screen.
-void WireSettingsWindow(TMainPanel &panel, KeyboardGrab *keyboardGrab);
+// `desktopKeyBindingHint`, where not empty, is how to bind keys in the desktop instead.
+void WireSettingsWindow(TMainPanel &panel, KeyboardGrab *keyboardGrab, const QString &desktopKeyBindingHint = {});

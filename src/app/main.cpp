@@ -1,4 +1,5 @@
 #include "app/ClipboardKeeper.h"
+#include "app/DesktopKeyBindingHint.h"
 #include "app/CommandLine.h"
 #include "app/CommandRunner.h"
 #include "app/QuorbelApp.h"
@@ -140,7 +141,10 @@ int main(int argc, char *argv[])
                         QuorbelApplication::silentSwitchGiven(QCoreApplication::arguments())},
                        {desktop->services(), *hotkeys, *sound});
     TMainPanel &panel = program.panel();
-    WireSettingsWindow(panel, keyboardGrab.get());
+    // XWayland passes keys to the focused X11 window only, so there the desktop must bind them.
+    WireSettingsWindow(panel, keyboardGrab.get(),
+        desktop->name() == QLatin1String("wayland") ? DesktopKeyBindingHint(QCoreApplication::applicationFilePath())
+                                                    : QString());
     // Attachments handed to the mail program by an earlier run, once it has surely read them.
     EmailAttachment::removeOldAttachments(EmailAttachment::emailFolder(panel.Folders().settingsFolder),
                                           QDateTime::currentDateTime());

@@ -281,6 +281,12 @@ void TSettingsWin::updateRestoreDesktopShortcuts()
     const QStringList freed = m_hooks.freedDesktopShortcuts ? m_hooks.freedDesktopShortcuts() : QStringList();
     m_restoreDesktopShortcuts->setVisible(!freed.isEmpty() && m_hooks.restoreDesktopShortcuts);
     m_restoreDesktopShortcuts->setToolTip(QStringLiteral("把为本程序释放的桌面快捷键还给桌面:\n") + freed.join(QLatin1Char('\n')));
+    m_desktopKeyBindings->setVisible(!m_hooks.desktopKeyBindingHint.isEmpty() && m_restoreDesktopShortcuts->isHidden());
+}
+
+void TSettingsWin::BntDesktopKeyBindingsClick()
+{
+    ShowSettingsMessage(this, QMessageBox::Information, m_hooks.desktopKeyBindingHint);
 }
 
 void TSettingsWin::BntRestoreDesktopShortcutsClick()

@@ -53,6 +53,10 @@ struct SettingsWinHooks {
     std::function<QStringList()> freedDesktopShortcuts;
     // Gives them back to the desktop; returns the message to show.
     std::function<QString()> restoreDesktopShortcuts;
+    // Where hotkeys reach the program only while one of its windows is active (a Wayland
+    // session), how to bind the command line in the desktop's own keyboard settings instead;
+    // empty hides the button that shows it.
+    QString desktopKeyBindingHint;
     // Holds the keyboard for the hotkey editor; may be null.
     KeyboardGrab *keyboardGrab = nullptr;
     // Where the start-up entry lives, and the program it starts (empty: this executable).
@@ -107,6 +111,7 @@ private:
 
     void HotkeyFieldClick(int slot);
     void BntRestoreDesktopShortcutsClick();
+    void BntDesktopKeyBindingsClick();
     void updateRestoreDesktopShortcuts();
     void BntTemplateHelpClick();
     void BntTemplateListClick();
@@ -161,6 +166,7 @@ private:
     NumberEdit *m_serial = nullptr;
     QPushButton *m_resetSerial = nullptr;
     QPushButton *m_restoreDesktopShortcuts = nullptr;
+    QPushButton *m_desktopKeyBindings = nullptr;
     // "自动保存"
     QLineEdit *m_outputFolder = nullptr;
     QToolButton *m_browseFolder = nullptr;

@@ -163,6 +163,11 @@ void TSettingsWin::createHotkeyGroup()
     m_restoreDesktopShortcuts->setObjectName(QStringLiteral("BntRestoreDesktopShortcuts"));
     m_restoreDesktopShortcuts->setGeometry(232, 17, 106, 22);
     connect(m_restoreDesktopShortcuts, &QPushButton::clicked, this, &TSettingsWin::BntRestoreDesktopShortcutsClick);
+    // In the same place, where the desktop keeps keys from the program: how to bind them there.
+    m_desktopKeyBindings = new QPushButton(QStringLiteral("在桌面中绑定"), group);
+    m_desktopKeyBindings->setObjectName(QStringLiteral("BntDesktopKeyBindings"));
+    m_desktopKeyBindings->setGeometry(232, 17, 106, 22);
+    connect(m_desktopKeyBindings, &QPushButton::clicked, this, &TSettingsWin::BntDesktopKeyBindingsClick);
     const QString captions[HotkeySlotCount] = {
         QStringLiteral("捕捉活动窗口 :"),
         QStringLiteral("捕捉窗口 / 对象 :"),

@@ -77,6 +77,7 @@ protected:
             EXPECT_TRUE(SaveSettings(settings, temp.path()));
         };
         hooks.freedDesktopShortcuts = [this] { return freed; };
+        hooks.desktopKeyBindingHint = keyBindingHint;
         hooks.restoreDesktopShortcuts = [this] {
             log << QStringLiteral("restore");
             freed.clear();
@@ -137,6 +138,7 @@ protected:
     QStringList log;
     QStringList conflicts;
     QStringList freed;
+    QString keyBindingHint;
     std::unique_ptr<TSettingsWin> dialog;
 };
 
@@ -636,6 +638,32 @@ TEST_F(SettingsWinTest, OpenedForTheAutomaticSaveFocusesTheOutputFolder)
     open(false);
     QTest::qWait(20);
     EXPECT_NE(dialog->focusWidget(), control<QLineEdit>("AutoOutputFolder"));
+}
+
+TEST_F(SettingsWinTest, WhereTheDesktopMustBindKeysTheHotkeyGroupSaysHow)
+{
+    open();
+    EXPECT_FALSE(control<QPushButton>("BntDesktopKeyBindings")->isVisible()) << "hotkeys work everywhere";
+    dialog->reject();
+
+    keyBindingHint = QStringLiteral("bind it in the desktop");
+    open();
+    QPushButton *hint = control<QPushButton>("BntDesktopKeyBindings");
+    ASSERT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), QStringLiteral("在桌面中绑定"));
+    Shown shown;
+    answer(QMessageBox::Ok, &shown);
+    click(hint);
+    EXPECT_EQ(shown.text, keyBindingHint);
+    EXPECT_TRUE(settings == before);
+    dialog->reject();
+
+    // Freed bindings waiting to be given back take the place first.
+    freed = {QStringLiteral("Openbox: Print (scrot)")};
+    open();
+    EXPECT_TRUE(control<QPushButton>("BntRestoreDesktopShortcuts")->isVisible());
+    EXPECT_FALSE(control<QPushButton>("BntDesktopKeyBindings")->isVisible());
+    dialog->reject();
 }
 
 TEST_F(SettingsWinTest, FreedDesktopBindingsAreGivenBackFromTheHotkeyGroup)

@@ -26,8 +26,8 @@ Requested requestedDesktop()
     if (value == QLatin1String("x11"))
         return Requested::X11;
     if (!value.isEmpty())
-        qCWarning(lcPlatform).noquote() << "QUORBEL_DESKTOP=" + value
-                + " is not one of wayland, x11, memory; the session decides.";
+        qCWarning(lcPlatform).noquote()
+            << "QUORBEL_DESKTOP=" + value + " is not one of wayland, x11, memory; the session decides.";
     return Requested::Automatic;
 }
 
@@ -97,7 +97,8 @@ void chooseToolkitPlatform()
         qCDebug(lcPlatform, "windows: XWayland");
         qputenv("QT_QPA_PLATFORM", "xcb");
     } else {
-        qCWarning(lcPlatform, "No XWayland answers; the capture overlays cannot cover the screen as they should.");
+        qCWarning(
+            lcPlatform, "No XWayland answers; the capture overlays cannot cover the screen as they should.");
     }
 }
 
@@ -105,7 +106,8 @@ std::unique_ptr<DesktopBackend> openDesktopBackend()
 {
     const Requested requested = requestedDesktop();
     if (requested == Requested::Wayland || (requested == Requested::Automatic && waylandSession())) {
-        if (auto wayland = openWayland(requested == Requested::Wayland ? "as QUORBEL_DESKTOP asks" : "the session is Wayland"))
+        if (auto wayland = openWayland(
+                requested == Requested::Wayland ? "as QUORBEL_DESKTOP asks" : "the session is Wayland"))
             return wayland;
     }
     return choose<DesktopBackend, FakeDesktop>("desktop", openNativeDesktop, [](const QString &why) {

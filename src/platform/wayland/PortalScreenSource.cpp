@@ -1,5 +1,7 @@
 #include "platform/wayland/PortalScreenSource.h"
 
+#include "platform/wayland/PortalResponse.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -31,27 +33,6 @@ QRect desktopBounds(const std::vector<QRect> &monitors)
 }
 
 } // namespace
-
-// Receives the portal's answer to one request; Qt's D-Bus signals need a slot on a QObject.
-class PortalResponse : public QObject {
-    Q_OBJECT
-public:
-    bool answered = false;
-    uint code = 2;
-    QVariantMap results;
-
-public slots:
-    void onResponse(uint response, const QVariantMap &values)
-    {
-        answered = true;
-        code = response;
-        results = values;
-        emit done();
-    }
-
-signals:
-    void done();
-};
 
 PortalScreenSource::PortalScreenSource() = default;
 
@@ -95,7 +76,8 @@ Result<QImage> PortalScreenSource::screenshot()
         return Error {QStringLiteral("no session bus")};
     // The portal answers on a request object whose path it derives from our bus name and a
     // token of ours; listening there before calling leaves no gap for the answer to slip through.
-    const QString token = QStringLiteral("quorbel%1_%2").arg(QCoreApplication::applicationPid()).arg(++m_requests);
+    const QString token
+        = QStringLiteral("quorbel%1_%2").arg(QCoreApplication::applicationPid()).arg(++m_requests);
     QString sender = bus.baseService().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
     const QString requestPath = PortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
@@ -103,7 +85,8 @@ Result<QImage> PortalScreenSource::screenshot()
     bus.connect(PortalService, requestPath, QStringLiteral("org.freedesktop.portal.Request"),
         QStringLiteral("Response"), &response, SLOT(onResponse(uint, QVariantMap)));
 
-    QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath, ScreenshotInterface, QStringLiteral("Screenshot"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        PortalService, PortalPath, ScreenshotInterface, QStringLiteral("Screenshot"));
     QVariantMap options;
     options.insert(QStringLiteral("handle_token"), token);
     options.insert(QStringLiteral("interactive"), false);
@@ -135,7 +118,8 @@ Result<QImage> PortalScreenSource::screenshot()
     // The portal writes a new file for every screenshot; it was ours only to read.
     QFile::remove(uri.toLocalFile());
     if (image.isNull())
-        return Error {QStringLiteral("the screenshot portal's file cannot be read: %1").arg(reader.errorString())};
+        return Error {
+            QStringLiteral("the screenshot portal's file cannot be read: %1").arg(reader.errorString())};
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -151,7 +135,8 @@ Status PortalScreenSource::grab(const QRect &area, Picture &picture)
     // A portal on a scaled desktop writes more pixels than the logical desktop has.
     QImage image = shot->size() == desktop.size()
         ? *shot
-        : shot->scaled(desktop.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+        : shot->scaled(desktop.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+              .convertToFormat(QImage::Format_RGB32);
     if (picture.size() != area.size() || picture.hasAlpha()) {
         picture = Picture(area.width(), area.height());
         if (picture.isEmpty())
@@ -163,7 +148,8 @@ Status PortalScreenSource::grab(const QRect &area, Picture &picture)
     for (const QRect &monitor : screens) {
         const QRect part = monitor.intersected(area);
         for (int y = 0; y < part.height(); ++y) {
-            const auto *source = reinterpret_cast<const QRgb *>(image.constScanLine(part.top() - desktop.top() + y))
+            const auto *source
+                = reinterpret_cast<const QRgb *>(image.constScanLine(part.top() - desktop.top() + y))
                 + (part.left() - desktop.left());
             std::memcpy(picture.row(part.top() - area.top() + y) + (part.left() - area.left()), source,
                 std::size_t(part.width()) * sizeof(QRgb));
@@ -189,5 +175,3 @@ Status PortalScreenSource::setPixel(QPoint, QRgb)
 {
     return Error {QStringLiteral("Wayland lets no program draw on the screen")};
 }
-
-#include "PortalScreenSource.moc"

@@ -20,13 +20,14 @@ void outputGeometry(void *data, wl_output *, std::int32_t x, std::int32_t y, std
     output->transform = transform;
 }
 
-void outputMode(void *data, wl_output *, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t)
+void outputMode(
+    void *data, wl_output *, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t)
 {
     if (flags & WL_OUTPUT_MODE_CURRENT)
         static_cast<WaylandOutput *>(data)->modeSize = QSize(width, height);
 }
 
-void outputDone(void *, wl_output *) {}
+void outputDone(void *, wl_output *) { }
 
 void outputScale(void *data, wl_output *, std::int32_t factor)
 {
@@ -45,14 +46,14 @@ void xdgSize(void *data, zxdg_output_v1 *, std::int32_t width, std::int32_t heig
     static_cast<WaylandOutput *>(data)->logicalSize = QSize(width, height);
 }
 
-void xdgDone(void *, zxdg_output_v1 *) {}
+void xdgDone(void *, zxdg_output_v1 *) { }
 
 void xdgName(void *data, zxdg_output_v1 *, const char *name)
 {
     static_cast<WaylandOutput *>(data)->name = QString::fromUtf8(name);
 }
 
-void xdgDescription(void *, zxdg_output_v1 *, const char *) {}
+void xdgDescription(void *, zxdg_output_v1 *, const char *) { }
 
 const zxdg_output_v1_listener xdgOutputListener = {xdgPosition, xdgSize, xdgDone, xdgName, xdgDescription};
 
@@ -144,9 +145,8 @@ void WaylandConnection::onGlobalRemove(void *data, wl_registry *, std::uint32_t 
 {
     auto *self = static_cast<WaylandConnection *>(data);
     auto &outputs = self->m_outputs;
-    const auto gone = std::find_if(outputs.begin(), outputs.end(), [name](const auto &output) {
-        return output->globalName == name;
-    });
+    const auto gone = std::find_if(
+        outputs.begin(), outputs.end(), [name](const auto &output) { return output->globalName == name; });
     if (gone == outputs.end())
         return;
     if ((*gone)->xdgOutput)

@@ -67,8 +67,8 @@ private:
     void addOutput(std::uint32_t name, std::uint32_t version);
     void describeOutput(WaylandOutput &output);
 
-    static void onGlobal(void *data, wl_registry *registry, std::uint32_t name, const char *interface,
-        std::uint32_t version);
+    static void onGlobal(
+        void *data, wl_registry *registry, std::uint32_t name, const char *interface, std::uint32_t version);
     static void onGlobalRemove(void *data, wl_registry *registry, std::uint32_t name);
 
     wl_display *m_display = nullptr;

@@ -1,18 +1,25 @@
 #include "platform/wayland/WaylandDesktop.h"
 
 #include "platform/wayland/PortalScreenSource.h"
+#include "platform/wayland/SwayIpc.h"
+#include "platform/wayland/SwayWindowTree.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandScreenSource.h"
 
-WaylandDesktop::WaylandDesktop(std::unique_ptr<WaylandConnection> connection, std::unique_ptr<ScreenSource> screen,
-    std::unique_ptr<DesktopBackend> windowsAndInput)
-    : m_connection(std::move(connection)), m_screen(std::move(screen)), m_windowsAndInput(std::move(windowsAndInput))
+WaylandDesktop::WaylandDesktop(std::unique_ptr<WaylandConnection> connection,
+    std::unique_ptr<ScreenSource> screen, std::unique_ptr<DesktopBackend> windowsAndInput)
+    : m_connection(std::move(connection)), m_screen(std::move(screen)),
+      m_windowsAndInput(std::move(windowsAndInput))
 {
+    if (Result<std::unique_ptr<SwayIpc>> ipc = SwayIpc::connect())
+        m_swayWindows
+            = std::make_unique<SwayWindowTree>(std::move(ipc).value(), m_windowsAndInput->services().windows);
 }
 
 WaylandDesktop::~WaylandDesktop()
 {
-    // The screen may use the connection; it goes first.
+    // The screen may use the connection, the sway tree the inner one; they go first.
+    m_swayWindows.reset();
     m_screen.reset();
 }
 
@@ -28,8 +35,9 @@ Result<std::unique_ptr<WaylandDesktop>> WaylandDesktop::open(
             new WaylandDesktop(std::move(connection).value(), std::move(screen), std::move(windowsAndInput)));
     }
     if (const Status portal = PortalScreenSource::available(); !portal) {
-        return Error {QStringLiteral("the compositor offers no screen copies (zwlr_screencopy_manager_v1) and %1")
-                          .arg(portal.error().message)};
+        return Error {
+            QStringLiteral("the compositor offers no screen copies (zwlr_screencopy_manager_v1) and %1")
+                .arg(portal.error().message)};
     }
     return std::unique_ptr<WaylandDesktop>(
         new WaylandDesktop(nullptr, std::make_unique<PortalScreenSource>(), std::move(windowsAndInput)));
@@ -43,5 +51,5 @@ WaylandScreenSource *WaylandDesktop::screenCopy()
 DesktopServices WaylandDesktop::services()
 {
     const DesktopServices inner = m_windowsAndInput->services();
-    return {*m_screen, inner.windows, inner.input};
+    return {*m_screen, m_swayWindows ? *m_swayWindows : inner.windows, inner.input};
 }

@@ -15,7 +15,7 @@ class WaylandScreenSource;
 // screenshot portal (GNOME, KDE Plasma). Windows and input come from `windowsAndInput`, the
 // backend that can reach them there (the X11 one through XWayland, which sees the XWayland
 // windows only, or the in-memory one): Wayland gives no program the window tree of others nor
-// synthetic input.
+// synthetic input. Under sway, its IPC tree adds the native windows with their geometry.
 class WaylandDesktop final : public DesktopBackend {
 public:
     enum class Grabber { ScreenCopy, Portal };
@@ -33,6 +33,8 @@ public:
     WaylandScreenSource *screenCopy();
     WaylandConnection *connection() { return m_connection.get(); }
     DesktopBackend &windowsAndInput() { return *m_windowsAndInput; }
+    // The window tree from sway's IPC; null elsewhere.
+    WindowTree *swayWindows() { return m_swayWindows.get(); }
 
 private:
     WaylandDesktop(std::unique_ptr<WaylandConnection> connection, std::unique_ptr<ScreenSource> screen,
@@ -41,4 +43,5 @@ private:
     std::unique_ptr<WaylandConnection> m_connection;
     std::unique_ptr<ScreenSource> m_screen;
     std::unique_ptr<DesktopBackend> m_windowsAndInput;
+    std::unique_ptr<WindowTree> m_swayWindows;
 };

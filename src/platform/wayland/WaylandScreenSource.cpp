@@ -138,13 +138,15 @@ Result<QImage> toImage(const ShmBuffer &buffer, const Frame &frame)
     const bool flipped = frame.flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT;
     for (int y = 0; y < image.height(); ++y) {
         const int sourceRow = flipped ? image.height() - 1 - y : y;
-        const auto *source = reinterpret_cast<const std::uint32_t *>(buffer.data() + std::size_t(sourceRow) * frame.stride);
+        const auto *source
+            = reinterpret_cast<const std::uint32_t *>(buffer.data() + std::size_t(sourceRow) * frame.stride);
         auto *target = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const std::uint32_t value = source[x];
             // Unused or alpha bits of a screen are not part of what it shows.
-            target[x] = redFirst ? 0xff000000u | (value & 0x0000ff00u) | (value & 0xffu) << 16 | (value >> 16 & 0xffu)
-                                 : 0xff000000u | value;
+            target[x] = redFirst
+                ? 0xff000000u | (value & 0x0000ff00u) | (value & 0xffu) << 16 | (value >> 16 & 0xffu)
+                : 0xff000000u | value;
         }
     }
     return image;
@@ -163,7 +165,7 @@ QImage upright(const QImage &image, int transform)
 
 } // namespace
 
-WaylandScreenSource::WaylandScreenSource(WaylandConnection &connection) : m_connection(connection) {}
+WaylandScreenSource::WaylandScreenSource(WaylandConnection &connection) : m_connection(connection) { }
 
 WaylandScreenSource::~WaylandScreenSource() = default;
 
@@ -192,12 +194,14 @@ Result<QImage> WaylandScreenSource::captureOutput(const WaylandOutput &output)
         = zwlr_screencopy_manager_v1_capture_output(m_connection.screencopy(), 0, output.output);
     zwlr_screencopy_frame_v1_add_listener(handle, &frameListener, &frame);
     ShmBuffer buffer;
-    const bool described = dispatchUntil(m_connection.display(), [&] { return frame.described || frame.failed; });
+    const bool described
+        = dispatchUntil(m_connection.display(), [&] { return frame.described || frame.failed; });
     bool copied = false;
     if (described && !frame.failed && frame.width > 0 && frame.height > 0 && frame.stride >= frame.width * 4
         && buffer.create(m_connection.shm(), frame)) {
         zwlr_screencopy_frame_v1_copy(handle, buffer.buffer());
-        copied = dispatchUntil(m_connection.display(), [&] { return frame.ready || frame.failed; }) && frame.ready;
+        copied = dispatchUntil(m_connection.display(), [&] { return frame.ready || frame.failed; })
+            && frame.ready;
     }
     zwlr_screencopy_frame_v1_destroy(handle);
     wl_display_flush(m_connection.display());

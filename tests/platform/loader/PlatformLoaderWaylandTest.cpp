@@ -29,8 +29,9 @@ TEST_P(WaylandSession, ChoosesTheDesktopTheSessionOrTheVariableNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, WaylandSession,
-    ::testing::Values(Choice {"Automatic", std::nullopt, "wayland"}, Choice {"Wayland", QByteArray("wayland"), "wayland"},
-        Choice {"X11", QByteArray("x11"), "x11"}, Choice {"Memory", QByteArray("memory"), "memory"}),
+    ::testing::Values(Choice {"Automatic", std::nullopt, "wayland"},
+        Choice {"Wayland", QByteArray("wayland"), "wayland"}, Choice {"X11", QByteArray("x11"), "x11"},
+        Choice {"Memory", QByteArray("memory"), "memory"}),
     [](const ::testing::TestParamInfo<Choice> &info) { return std::string(info.param.name); });
 
 } // namespace

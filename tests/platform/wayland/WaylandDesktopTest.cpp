@@ -6,10 +6,11 @@
 // With QUORBEL_SCREENSHOTS set to a folder, the test leaves grim's screenshots of the overlay in
 // use there.
 
+#include "platform/wayland/WaylandDesktop.h"
 #include "capture/ScreenGrab.h"
 #include "capture/TRectangleCapture.h"
+#include "platform/wayland/SwayWindowTree.h"
 #include "platform/wayland/WaylandConnection.h"
-#include "platform/wayland/WaylandDesktop.h"
 #include "platform/wayland/WaylandScreenSource.h"
 #include "platform/x11/X11Desktop.h"
 #include "settings/TProgramSettings.h"
@@ -27,6 +28,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -63,14 +67,15 @@ void sway(const QString &command)
 std::map<QString, QRect> swayOutputs()
 {
     std::map<QString, QRect> result;
-    const QJsonArray outputs = QJsonDocument::fromJson(run(QStringLiteral("swaymsg"), {"-r", "-t", "get_outputs"})).array();
+    const QJsonArray outputs
+        = QJsonDocument::fromJson(run(QStringLiteral("swaymsg"), {"-r", "-t", "get_outputs"})).array();
     for (const QJsonValue &value : outputs) {
         const QJsonObject output = value.toObject();
         if (!output.value("active").toBool())
             continue;
         const QJsonObject rect = output.value("rect").toObject();
-        result[output.value("name").toString()]
-            = QRect(rect.value("x").toInt(), rect.value("y").toInt(), rect.value("width").toInt(), rect.value("height").toInt());
+        result[output.value("name").toString()] = QRect(rect.value("x").toInt(), rect.value("y").toInt(),
+            rect.value("width").toInt(), rect.value("height").toInt());
     }
     return result;
 }
@@ -97,7 +102,8 @@ GrimShot grim(const QString &output, QSize logicalSize)
     const QString logical = folder.filePath(QStringLiteral("logical.ppm"));
     run(QStringLiteral("grim"), {"-t", "ppm", "-o", output, native});
     run(QStringLiteral("convert"),
-        {native, "-filter", "Box", "-resize", QStringLiteral("%1x%2!").arg(logicalSize.width()).arg(logicalSize.height()), logical});
+        {native, "-filter", "Box", "-resize",
+            QStringLiteral("%1x%2!").arg(logicalSize.width()).arg(logicalSize.height()), logical});
     return {readPicture(native), readPicture(logical)};
 }
 
@@ -132,6 +138,7 @@ protected:
         ASSERT_TRUE(opened) << opened.error().message.toStdString();
         backend = std::move(opened).value();
         ASSERT_EQ(backend->grabber(), WaylandDesktop::Grabber::ScreenCopy);
+        ASSERT_NE(backend->swayWindows(), nullptr);
     }
 
     // Shows `pattern` at `origin` and returns once the compositor shows it on the first output,
@@ -144,7 +151,8 @@ protected:
         const QRect visible = QRect(origin, pattern.size()).intersected(desktop.screen.monitors().front());
         ASSERT_TRUE(waitUntil([&] {
             Picture check;
-            return desktop.screen.grab(visible, check).ok() && check == pattern.copy(visible.translated(-origin));
+            return desktop.screen.grab(visible, check).ok()
+                && check == pattern.copy(visible.translated(-origin));
         }));
     }
 
@@ -166,13 +174,15 @@ TEST_F(WaylandDesktopTest, FullScreenGrabEqualsGrimOnOutputsAtDifferentPlacesAnd
     // A second output right of the first, lower and at scale 2: 800 × 600 logical pixels.
     sway(QStringLiteral("create_output"));
     sway(QStringLiteral("output HEADLESS-1 position 0 240"));
-    sway(QStringLiteral("output HEADLESS-2 resolution 1600x1200 position 1280 0 scale 2 background #604020 solid_color"));
+    sway(QStringLiteral(
+        "output HEADLESS-2 resolution 1600x1200 position 1280 0 scale 2 background #604020 solid_color"));
     ASSERT_TRUE(waitUntil([&] { return backend->screen().monitors().size() == 2; }));
     const std::map<QString, QRect> outputs = swayOutputs();
     ASSERT_EQ(outputs.size(), 2u);
     EXPECT_EQ(outputs.at("HEADLESS-1"), QRect(0, 240, 1280, 720));
     EXPECT_EQ(outputs.at("HEADLESS-2"), QRect(1280, 0, 800, 600));
-    EXPECT_EQ(backend->screen().monitors(), (std::vector<QRect> {outputs.at("HEADLESS-1"), outputs.at("HEADLESS-2")}));
+    EXPECT_EQ(backend->screen().monitors(),
+        (std::vector<QRect> {outputs.at("HEADLESS-1"), outputs.at("HEADLESS-2")}));
 
     // A picture across both outputs, so neither shows one colour only.
     const QPoint origin(1000, 400);
@@ -201,7 +211,6 @@ TEST_F(WaylandDesktopTest, FullScreenGrabEqualsGrimOnOutputsAtDifferentPlacesAnd
             EXPECT_TRUE(TestSupport::picturesMatch(reference.native, Picture(*native)));
         }
     }
-
 }
 
 TEST_F(WaylandDesktopTest, RectangleOverlayOnTheFrozenScreenCapturesExactlyThePixelsBeneath)
@@ -247,8 +256,57 @@ TEST_F(WaylandDesktopTest, RectangleOverlayOnTheFrozenScreenCapturesExactlyThePi
     desktop.input.sync();
     ASSERT_TRUE(waitUntil([&] { return !overlay.isVisible(); }));
     ASSERT_TRUE(overlay.result());
+    EXPECT_TRUE(TestSupport::picturesMatch(
+        pattern.copy(QRect(QPoint(120, 60), QSize(281, 241))), overlay.result()->picture));
+}
+
+TEST_F(WaylandDesktopTest, NativeWindowsComeFromSwaysTreeWithTheirPixels)
+{
+    QProcess client;
+    client.start(QStringLiteral(QUORBEL_WAYLAND_CLIENT), {QStringLiteral("#20c040")});
+    ASSERT_TRUE(client.waitForStarted());
+    DesktopServices desktop = backend->services();
+    // sway tiles the window over its output's workspace and gives it the focus.
+    const WindowNode *found = nullptr;
+    WindowSnapshot snapshot;
+    ASSERT_TRUE(waitUntil([&] {
+        snapshot = desktop.windows.snapshot();
+        const auto &nodes = snapshot.nodes();
+        const auto native = std::find_if(nodes.begin(), nodes.end(),
+            [](const WindowNode &node) { return (node.id.value & SwayWindowTree::NativeBit) != 0; });
+        found = native == nodes.end() ? nullptr : &*native;
+        return found != nullptr;
+    }));
+    const WindowNode window = *found;
+    // Where swaymsg says the window is.
+    QRect swayRect;
+    const std::function<void(const QJsonObject &)> find = [&](const QJsonObject &node) {
+        if (node.value("id").toInteger() == (window.id.value & ~SwayWindowTree::NativeBit)) {
+            const QJsonObject rect = node.value("rect").toObject();
+            swayRect = QRect(rect.value("x").toInt(), rect.value("y").toInt(), rect.value("width").toInt(),
+                rect.value("height").toInt());
+        }
+        for (const char *key : {"nodes", "floating_nodes"}) {
+            for (const QJsonValue &child : node.value(key).toArray())
+                find(child.toObject());
+        }
+    };
+    find(QJsonDocument::fromJson(run(QStringLiteral("swaymsg"), {"-r", "-t", "get_tree"})).object());
+    EXPECT_EQ(window.bounds, swayRect);
+    EXPECT_FALSE(window.bounds.isEmpty());
+    EXPECT_EQ(snapshot.windowAt(window.bounds.center()), window.id);
+    EXPECT_TRUE(waitUntil([&] { return desktop.windows.foregroundWindow() == window.id; }));
+    EXPECT_TRUE(desktop.windows.isWindow(window.id));
+
+    // The compositor shows its pixels to the grab, which XWayland alone never could.
+    Picture shown(window.bounds.width(), window.bounds.height(), false, qRgb(0x20, 0xc0, 0x40));
+    Picture grabbed;
     EXPECT_TRUE(
-        TestSupport::picturesMatch(pattern.copy(QRect(QPoint(120, 60), QSize(281, 241))), overlay.result()->picture));
+        waitUntil([&] { return desktop.screen.grab(window.bounds, grabbed).ok() && grabbed == shown; }));
+
+    client.kill();
+    client.waitForFinished();
+    EXPECT_TRUE(waitUntil([&] { return !desktop.windows.isWindow(window.id); }));
 }
 
 } // namespace

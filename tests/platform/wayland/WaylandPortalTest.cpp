@@ -25,7 +25,8 @@ TEST(PortalScreenSource, GrabEqualsGrimsPictureOfTheDesktop)
     const QString reference = folder.filePath(QStringLiteral("grim.ppm"));
     QProcess grim;
     grim.start(QStringLiteral("grim"), {"-t", "ppm", reference});
-    ASSERT_TRUE(grim.waitForFinished(60000) && grim.exitCode() == 0) << grim.readAllStandardError().toStdString();
+    ASSERT_TRUE(grim.waitForFinished(60000) && grim.exitCode() == 0)
+        << grim.readAllStandardError().toStdString();
 
     // A part of the desktop, with white where it reaches past the only monitor.
     const QRect area(1000, 500, 400, 300);
