@@ -15,10 +15,10 @@
 #include "platform/x11/XClientProcess.h"
 #include "settings/TProgramSettings.h"
 
+#include "support/PictureWindow.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QPainter>
 #include <QTest>
 
 #include <cmath>
@@ -29,26 +29,7 @@ namespace {
 
 using X11TestSupport::waitUntil;
 
-// A borderless window that shows a picture pixel for pixel at a fixed place on the screen.
-class PictureWindow : public QWidget {
-public:
-    PictureWindow(const Picture &picture, QPoint at) : m_picture(picture)
-    {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setGeometry(QRect(at, picture.size()));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.drawImage(0, 0, m_picture.image());
-    }
-
-private:
-    Picture m_picture;
-};
+using TestSupport::PictureWindow;
 
 class CaptureShapesX11Test : public X11TestSupport::X11Test {
 protected:

@@ -12,12 +12,12 @@
 #include "platform/x11/X11Desktop.h"
 #include "settings/TProgramSettings.h"
 
+#include "support/PictureWindow.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -39,26 +39,7 @@ template <typename Condition> bool waitUntil(Condition condition, int timeoutMs 
     return true;
 }
 
-// A borderless window that shows a picture pixel for pixel at a fixed place on the screen.
-class PictureWindow : public QWidget {
-public:
-    PictureWindow(const Picture &picture, QPoint at) : m_picture(picture)
-    {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setGeometry(QRect(at, picture.size()));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.drawImage(0, 0, m_picture.image());
-    }
-
-private:
-    Picture m_picture;
-};
+using TestSupport::PictureWindow;
 
 class RectangleCaptureX11Test : public ::testing::Test {
 protected:

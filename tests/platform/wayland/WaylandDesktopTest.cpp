@@ -15,6 +15,7 @@
 #include "platform/x11/X11Desktop.h"
 #include "settings/TProgramSettings.h"
 
+#include "support/PictureWindow.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,26 +107,7 @@ GrimShot grim(const QString &output, QSize logicalSize)
     return {readPicture(native), readPicture(logical)};
 }
 
-// A borderless window that shows a picture pixel for pixel at a fixed place on the screen.
-class PictureWindow : public QWidget {
-public:
-    PictureWindow(const Picture &picture, QPoint at) : m_picture(picture)
-    {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setGeometry(QRect(at, picture.size()));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.drawImage(0, 0, m_picture.image());
-    }
-
-private:
-    Picture m_picture;
-};
+using TestSupport::PictureWindow;
 
 class WaylandDesktopTest : public ::testing::Test {
 protected:
