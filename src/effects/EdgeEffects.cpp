@@ -96,22 +96,29 @@ Status ApplyEdgeEffects(Picture &bitmap, const EdgeEffectParams &params, const P
     };
     work.setTo24Bit();
 
+    // The torn strips are not painted into the picture: the shadow treats them as transparent,
+    // as it does the key colour, so a long capture is read once and never written.
     Random random = params.randomTear ? Random::fromClock() : Random(0);
     const TearDepths depths = tearDepths(QSize(width, height), params.tornDepth, params.tornSides);
+    RowSpans torn;
     if (depths.bottom > 0) {
         const int d = depths.bottom;
         std::vector<QPoint> path = TearPath::build(width, d, random);
         for (QPoint &p : path)
             p = QPoint(p.x(), height - d + p.y());
-        fillPolygon(work, path, key);
+        addPolygonSpans(torn, path, work.size());
     }
     if (depths.right > 0) {
         const int d = depths.right;
         std::vector<QPoint> path = TearPath::build(height, d, random);
         for (QPoint &p : path)
             p = QPoint(width - d + p.y(), p.x());
-        fillPolygon(work, path, key);
+        addPolygonSpans(torn, path, work.size());
     }
+    torn.finish();
+    shadow.transparentSpans = &torn;
+    // Without a watermark in between, the shadow pass also flattens its rows onto white.
+    shadow.flattenOntoWhite = !withWatermark;
 
     if (shadowOrTear) {
         Picture shadowed = SoftShadow::apply(work, shadow);

@@ -11,14 +11,13 @@ struct Edge {
     double y1;     // lower end
 };
 
-} // namespace
-
-void fillPolygon(Picture &picture, const std::vector<QPoint> &vertices, QRgb colour)
+// Calls run(y, x0, x1) for each run of pixels [x0, x1) of row y inside the polygon, rows in
+// increasing order, clipped to width × height.
+template <typename Run>
+void scanPolygon(const std::vector<QPoint> &vertices, int width, int height, Run run)
 {
-    if (picture.isEmpty() || vertices.size() < 3)
+    if (width <= 0 || height <= 0 || vertices.size() < 3)
         return;
-    const int width = picture.width();
-    const int height = picture.height();
     std::vector<Edge> edges;
     edges.reserve(vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) {
@@ -33,7 +32,6 @@ void fillPolygon(Picture &picture, const std::vector<QPoint> &vertices, QRgb col
     }
     std::sort(edges.begin(), edges.end(), [](const Edge &l, const Edge &r) { return l.y0 < r.y0; });
 
-    const QRgb pixel = colour | 0xff000000u;
     std::size_t next = 0;
     std::vector<const Edge *> active;
     std::vector<double> crossings;
@@ -53,14 +51,32 @@ void fillPolygon(Picture &picture, const std::vector<QPoint> &vertices, QRgb col
         for (const Edge *e : active)
             crossings.push_back(e->x0 + (centre - e->y0) * e->slope);
         std::sort(crossings.begin(), crossings.end());
-        QRgb *line = picture.row(y);
         for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
             // Pixel x is inside when x + 0.5 lies in [left, right).
             const double from = std::ceil(crossings[i] - 0.5);
             const double to = std::ceil(crossings[i + 1] - 0.5);
             const int x0 = static_cast<int>(std::clamp(from, 0.0, double(width)));
             const int x1 = static_cast<int>(std::clamp(to, 0.0, double(width)));
-            std::fill(line + x0, line + x1, pixel);
+            if (x0 < x1)
+                run(y, x0, x1);
         }
     }
+}
+
+} // namespace
+
+void fillPolygon(Picture &picture, const std::vector<QPoint> &vertices, QRgb colour)
+{
+    if (picture.isEmpty())
+        return;
+    const QRgb pixel = colour | 0xff000000u;
+    scanPolygon(vertices, picture.width(), picture.height(), [&](int y, int x0, int x1) {
+        QRgb *line = picture.row(y);
+        std::fill(line + x0, line + x1, pixel);
+    });
+}
+
+void addPolygonSpans(RowSpans &spans, const std::vector<QPoint> &vertices, QSize size)
+{
+    scanPolygon(vertices, size.width(), size.height(), [&](int y, int x0, int x1) { spans.add(y, x0, x1); });
 }

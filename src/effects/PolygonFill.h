@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/imaging/RowSpans.h"
 #include "platform/picture/Picture.h"
 
 #include <QPoint>
+#include <QSize>
 
 #include <vector>
 
@@ -11,3 +13,6 @@
 // edge counts as inside, on a right or bottom edge as outside, so polygons that share an edge
 // never both paint it. The alpha of filled pixels becomes 255 in pictures with an alpha plane.
 void fillPolygon(Picture &picture, const std::vector<QPoint> &vertices, QRgb colour);
+
+// The pixels fillPolygon would paint in a picture of `size`, added to `spans` as runs.
+void addPolygonSpans(RowSpans &spans, const std::vector<QPoint> &vertices, QSize size);

@@ -19,12 +19,14 @@ std::uint64_t divideRounded(std::uint64_t numerator, std::uint64_t denominator)
     return quotient;
 }
 
+} // namespace
+
 // 255 + floor((c − 255) · a / 256) = 255 − ceil((255 − c) · a / 256), per channel. Branch-free,
 // so that it vectorises; it runs over every pixel of large pictures.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void flattenRow(QRgb *line, int width)
+void flattenRowOntoWhite(QRgb *line, int width)
 {
     for (int x = 0; x < width; ++x) {
         const std::uint32_t pixel = line[x];
@@ -35,8 +37,6 @@ void flattenRow(QRgb *line, int width)
         line[x] = 0xff000000u | (r << 16) | (g << 8) | b;
     }
 }
-
-} // namespace
 
 QRgb sourceOver(QRgb top, QRgb base, int alphaLimit)
 {
@@ -124,7 +124,7 @@ void flattenOntoWhite(Picture &picture, int threads)
     const qsizetype stride = image.bytesPerLine();
     ParallelRows::run(image.height(), threads, [&](int begin, int end) {
         for (int y = begin; y < end; ++y)
-            flattenRow(reinterpret_cast<QRgb *>(bits + stride * y), width);
+            flattenRowOntoWhite(reinterpret_cast<QRgb *>(bits + stride * y), width);
     });
     image.reinterpretAsFormat(QImage::Format_RGB32);
 }

@@ -26,5 +26,7 @@ QSize compositeSize(QSize base, QSize top, QPoint position);
 // Composites a picture with alpha onto white and drops the alpha plane:
 // c' = 255 + floor((c − 255) × a / 256) per channel. A picture without alpha is left as it is.
 void flattenOntoWhite(Picture &picture, int threads = 0);
+// The same over one row of ARGB pixels, in place.
+void flattenRowOntoWhite(QRgb *line, int width);
 
 } // namespace Compositing

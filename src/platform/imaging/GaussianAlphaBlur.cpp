@@ -4,6 +4,7 @@
 #include "platform/imaging/RoundHalfEven.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -36,6 +37,49 @@ void convolveSpan(const std::uint8_t *const *sources, const std::int32_t *weight
 namespace {
 
 constexpr int SpanChunk = 2048;
+
+// The index of the first nonzero byte, in memory order, of a word loaded from memory.
+int firstByte(std::uint64_t word)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return std::countr_zero(word) / 8;
+    else
+        return std::countl_zero(word) / 8;
+}
+
+// The first index after `from` whose byte differs from line[from], or `to`. Eight bytes at a
+// time: a flat row is skipped at the speed of reading it.
+int runEnd(const std::uint8_t *line, int from, int to)
+{
+    const std::uint64_t repeated = 0x0101010101010101ull * line[from];
+    int i = from + 1;
+    for (; i + 8 <= to; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, line + i, 8);
+        if (const std::uint64_t differs = word ^ repeated; differs != 0)
+            return i + firstByte(differs);
+    }
+    while (i < to && line[i] == line[from])
+        ++i;
+    return i;
+}
+
+// The first index in [from, to) where the two rows differ, or `to`.
+int firstDifference(const std::uint8_t *a, const std::uint8_t *b, int from, int to)
+{
+    int i = from;
+    for (; i + 8 <= to; i += 8) {
+        std::uint64_t wordA;
+        std::uint64_t wordB;
+        std::memcpy(&wordA, a + i, 8);
+        std::memcpy(&wordB, b + i, 8);
+        if (const std::uint64_t differs = wordA ^ wordB; differs != 0)
+            return i + firstByte(differs);
+    }
+    while (i < to && a[i] == b[i])
+        ++i;
+    return i;
+}
 
 // Convolves out[x0, x1), where tap k of pixel x reads bases[k][x].
 void convolveRange(std::vector<const std::uint8_t *> &sources, const std::vector<const std::uint8_t *> &bases,
@@ -96,23 +140,26 @@ void RowBlur::blur(std::uint8_t *out)
     std::uint8_t *line = m_line.data();
     std::memset(line, line[r], r);
     std::memset(line + r + m_width, line[r + m_width - 1], r);
-    m_runEnd[padded - 1] = padded;
-    for (int i = padded - 2; i >= 0; --i)
-        m_runEnd[i] = line[i + 1] == line[i] ? m_runEnd[i + 1] : i + 1;
 
-    // Pixel x sees line[x .. x + 2r].
+    // Pixel x sees line[x .. x + 2r]; its window is flat when the run of equal values from x
+    // reaches past x + 2r. Every pixel of a run too short for that is convolved.
     int x = 0;
     while (x < m_width) {
-        if (m_runEnd[x] > x + 2 * r) {
+        int end = runEnd(line, x, padded);
+        if (end > x + 2 * r) {
             // A flat window stays flat up to the end of its run, less the kernel.
-            const int flatEnd = std::min(m_width, m_runEnd[x] - 2 * r);
+            const int flatEnd = std::min(m_width, end - 2 * r);
             std::memset(out + x, line[x], flatEnd - x);
             x = flatEnd;
             continue;
         }
         const int spanStart = x;
-        while (x < m_width && m_runEnd[x] <= x + 2 * r)
-            ++x;
+        for (x = end; x < m_width; x = end) {
+            end = runEnd(line, x, padded);
+            if (end > x + 2 * r)
+                break;
+        }
+        x = std::min(x, m_width);
         convolveRange(m_sources, m_bases, m_kernel, spanStart, x, m_acc, out);
     }
 }
@@ -121,7 +168,7 @@ ColumnBlur::ColumnBlur(const GaussianKernel &kernel, int width, std::span<const 
                        int firstRow)
     : m_kernel(kernel), m_width(width), m_rows(rows), m_lastChange(width, 0),
       // Changes at or before the first window's top row cannot matter, so tracking starts there.
-      m_tracked(std::max(firstRow - kernel.radius, 0)), m_acc(SpanChunk), m_bases(kernel.weights.size()),
+      m_tracked(std::max(firstRow - kernel.radius, 0)), m_changed(rows.size(), {width, 0}), m_acc(SpanChunk), m_bases(kernel.weights.size()),
       m_sources(kernel.weights.size())
 {
 }
@@ -133,10 +180,15 @@ void ColumnBlur::trackUpTo(int row)
         const std::uint8_t *previous = m_rows[h - 1];
         if (current == previous)
             continue;
-        for (int x = 0; x < m_width; ++x) {
-            if (current[x] != previous[x])
-                m_lastChange[x] = h;
+        int first = m_width;
+        int last = -1;
+        for (int x = firstDifference(current, previous, 0, m_width); x < m_width;
+             x = firstDifference(current, previous, x + 1, m_width)) {
+            m_lastChange[x] = h;
+            first = std::min(first, x);
+            last = x;
         }
+        m_changed[h] = {first, last + 1};
     }
     m_tracked = std::max(m_tracked, row);
 }
@@ -146,23 +198,36 @@ void ColumnBlur::blurRow(int y, std::uint8_t *out)
     const int r = m_kernel.radius;
     const int height = static_cast<int>(m_rows.size());
     const int lo = std::max(y - r, 0);
-    trackUpTo(std::min(y + r, height - 1));
+    const int hi = std::min(y + r, height - 1);
+    trackUpTo(hi);
     for (int k = 0; k <= 2 * r; ++k)
         m_bases[k] = m_rows[std::clamp(y - r + k, 0, height - 1)];
     const std::uint8_t *centre = m_rows[y];
     // The window of row y covers rows lo..hi; column x is flat there when it last changed at
-    // or before lo.
-    int x = 0;
-    while (x < m_width) {
+    // or before lo. Only columns that changed in rows lo + 1..hi can be otherwise.
+    int changedFrom = m_width;
+    int changedTo = 0;
+    for (int h = lo + 1; h <= hi; ++h) {
+        changedFrom = std::min(changedFrom, m_changed[h].first);
+        changedTo = std::max(changedTo, m_changed[h].second);
+    }
+    if (changedFrom >= changedTo) {
+        std::memcpy(out, centre, m_width);
+        return;
+    }
+    std::memcpy(out, centre, changedFrom);
+    std::memcpy(out + changedTo, centre + changedTo, m_width - changedTo);
+    int x = changedFrom;
+    while (x < changedTo) {
         if (m_lastChange[x] <= lo) {
             const int flatStart = x;
-            while (x < m_width && m_lastChange[x] <= lo)
+            while (x < changedTo && m_lastChange[x] <= lo)
                 ++x;
             std::memcpy(out + flatStart, centre + flatStart, x - flatStart);
             continue;
         }
         const int spanStart = x;
-        while (x < m_width && m_lastChange[x] > lo)
+        while (x < changedTo && m_lastChange[x] > lo)
             ++x;
         convolveRange(m_sources, m_bases, m_kernel, spanStart, x, m_acc, out);
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 // A Gaussian kernel with 16.16 fixed-point weights. The weights are those of a Gaussian of the
@@ -72,6 +73,8 @@ private:
     // m_lastChange[x]: the last row h (up to m_tracked) where column x differs from row h − 1.
     std::vector<int> m_lastChange;
     int m_tracked;
+    // m_changed[h]: the columns [first, second) spanning those where row h differs from row h − 1.
+    std::vector<std::pair<int, int>> m_changed;
     std::vector<std::int32_t> m_acc;
     std::vector<const std::uint8_t *> m_bases;
     std::vector<const std::uint8_t *> m_sources;

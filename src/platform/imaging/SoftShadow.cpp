@@ -1,8 +1,10 @@
 #include "platform/imaging/SoftShadow.h"
 
+#include "platform/imaging/Compositing.h"
 #include "platform/imaging/GaussianAlphaBlur.h"
 #include "platform/imaging/ParallelRows.h"
 #include "platform/imaging/RoundHalfEven.h"
+#include "platform/imaging/StreamRow.h"
 #include "platform/picture/PictureMemory.h"
 
 #include <algorithm>
@@ -21,12 +23,13 @@ namespace SoftShadow {
 namespace {
 
 // The alpha the shadow sees for each source pixel: its own (255 without an alpha plane), or 0
-// for the transparent colour. Each combination has its own branch-free loop, so the compiler
+// for the transparent colour and inside the transparent runs. Each combination has its own branch-free loop, so the compiler
 // vectorises it; these loops touch every pixel of the picture.
 struct AlphaReader {
     bool hasAlpha;
     bool useKey;
     QRgb key;
+    const RowSpans *spans;
 
     template <bool HasAlpha, bool UseKey>
     static std::uint8_t alphaOf(QRgb pixel, QRgb key)
@@ -55,15 +58,35 @@ struct AlphaReader {
         }
     }
 
-    void readRow(const QRgb *source, int count, std::uint8_t *alpha) const
+    void readRow(int y, const QRgb *source, int count, std::uint8_t *alpha) const
     {
         if (hasAlpha)
             useKey ? readRow<true, true>(source, count, key, alpha) : readRow<true, false>(source, count, key, alpha);
         else
             useKey ? readRow<false, true>(source, count, key, alpha) : readRow<false, false>(source, count, key, alpha);
+        if (!spans)
+            return;
+        for (const RowSpans::Span &span : spans->row(y)) {
+            const int begin = std::clamp(span.begin, 0, count);
+            std::memset(alpha + begin, 0, static_cast<std::size_t>(std::clamp(span.end, begin, count) - begin));
+        }
     }
 
-    void overlayRow(const QRgb *source, int count, QRgb *target) const
+    // Row y of the source over the target, but for its transparent runs.
+    void overlayRow(int y, const QRgb *source, int count, QRgb *target) const
+    {
+        int from = 0;
+        if (spans) {
+            for (const RowSpans::Span &span : spans->row(y)) {
+                const int begin = std::clamp(span.begin, from, count);
+                overlaySegment(source + from, begin - from, target + from);
+                from = std::clamp(span.end, begin, count);
+            }
+        }
+        overlaySegment(source + from, count - from, target + from);
+    }
+
+    void overlaySegment(const QRgb *source, int count, QRgb *target) const
     {
         if (hasAlpha)
             useKey ? overlayRow<true, true>(source, count, key, target)
@@ -110,7 +133,7 @@ public:
             if (sourceRow < 0 || sourceRow >= m_sourceHeight)
                 continue; // stays the zero row
             std::uint8_t *line = m_rowBlur.line();
-            m_alphaOf.readRow(m_picture.constRow(sourceRow), m_sourceWidth, line + m_margin);
+            m_alphaOf.readRow(sourceRow, m_picture.constRow(sourceRow), m_sourceWidth, line + m_margin);
             if (m_last && std::memcmp(line, m_previousLine.data(), m_width) == 0) {
                 m_rows[m_next] = m_last;
                 continue;
@@ -179,7 +202,7 @@ Picture apply(const Picture &picture, const Params &params, int threads)
     const int sourceWidth = picture.width();
     const int sourceHeight = picture.height();
     const AlphaReader alphaOf{picture.hasAlpha(), params.transparentColour.has_value(),
-                              params.transparentColour.value_or(0) & 0x00ffffffu};
+                              params.transparentColour.value_or(0) & 0x00ffffffu, params.transparentSpans};
     if (threads <= 0)
         threads = ParallelRows::threadsFor(grownWidth * grownHeight);
     const GaussianKernel kernel = GaussianAlphaBlur::kernel(params.radius);
@@ -205,8 +228,10 @@ Picture apply(const Picture &picture, const Params &params, int threads)
         GaussianAlphaBlur::ColumnBlur columnBlur(kernel, width, plane.rows(), firstRow);
         plane.produceFrom(std::max(firstRow - kernel.radius, 0));
         std::vector<std::uint8_t> shadow(width);
+        // Each row is made here, where it stays in the cache, and then streamed into the result.
+        std::vector<QRgb> rowBuffer(width);
+        QRgb *target = rowBuffer.data();
         for (int y = begin; y < end; ++y) {
-            QRgb *target = reinterpret_cast<QRgb *>(bits + stride * y);
             const int sy = y - oy;
             if (sy < 0 || sy >= height) {
                 std::fill(target, target + width, shadeRgb);
@@ -218,11 +243,15 @@ Picture apply(const Picture &picture, const Params &params, int threads)
                 std::fill(target + xTo, target + width, shadeRgb);
             }
             const int py = y - margin;
-            if (py < 0 || py >= sourceHeight)
-                continue;
-            alphaOf.overlayRow(picture.constRow(py), sourceWidth, target + margin);
+            if (py >= 0 && py < sourceHeight)
+                alphaOf.overlayRow(py, picture.constRow(py), sourceWidth, target + margin);
+            if (params.flattenOntoWhite)
+                Compositing::flattenRowOntoWhite(target, width);
+            Imaging::streamRow(reinterpret_cast<QRgb *>(bits + stride * y), target, width);
         }
     });
+    if (params.flattenOntoWhite)
+        image.reinterpretAsFormat(QImage::Format_RGB32);
 
     Picture result(image, picture.dpiX(), picture.dpiY());
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/imaging/RowSpans.h"
 #include "platform/picture/Picture.h"
 
 #include <QRgb>
@@ -24,6 +25,12 @@ struct Params {
     // When set, source pixels of exactly this colour count as transparent (alpha 0), as if
     // their alpha had been cleared before the shadow; it saves a copy of a large picture.
     std::optional<QRgb> transparentColour;
+    // Source pixels inside these runs (row y is source row y) count as transparent too: a shape
+    // cut out of a picture the caller need not write to. Not owned; null = none.
+    const RowSpans *transparentSpans = nullptr;
+    // The result composited onto white and opaque, as Compositing::flattenOntoWhite leaves it,
+    // in the same pass over the rows.
+    bool flattenOntoWhite = false;
 };
 
 int growth(double radius, int offsetX, int offsetY);
@@ -32,7 +39,7 @@ int growth(double radius, int offsetX, int offsetY);
 int shadeChannel(int intensity, int channel);
 QRgb shade(int intensity, QRgb colour);
 
-// The shadowed picture (ARGB, grown), or an empty picture when the grown size is not allowed.
+// The shadowed picture (ARGB, or RGB when flattened; grown), or an empty picture when the grown size is not allowed.
 // A picture without an alpha plane counts as opaque everywhere.
 Picture apply(const Picture &picture, const Params &params, int threads = 0);
 

@@ -1,4 +1,5 @@
 #include "platform/imaging/AlphaPlane.h"
+#include "platform/imaging/Compositing.h"
 #include "platform/imaging/GaussianAlphaBlur.h"
 #include "platform/imaging/SoftShadow.h"
 
@@ -158,5 +159,65 @@ TEST(SoftShadow, MatchesTheBlurredGrownPlaneOnAnyThreadCount)
         for (int threads : {2, 3, 7})
             EXPECT_TRUE(TestSupport::picturesMatch(one, SoftShadow::apply(source, params, threads)))
                 << "radius " << params.radius << ", " << threads << " threads";
+    }
+}
+
+TEST(SoftShadow, TransparentRunsAndFlatteningEqualPaintingTheKeyAndFlatteningAfter)
+{
+    // Runs that overlap, touch, reach past the edges and cover half-transparent pixels, on an
+    // opaque and on a half-transparent picture: the runs count as the key colour would, and the
+    // flattened result is the shadow flattened afterwards.
+    const QRgb key = qRgb(17, 77, 177);
+    RowSpans runs;
+    for (int y = 0; y < 90; ++y)
+        runs.add(y, 100 - y % 7, 140);
+    runs.add(10, 20, 30);
+    runs.add(10, 25, 45);
+    runs.add(10, 45, 50);
+    runs.add(40, -5, 3);
+    runs.add(89, 0, 300);
+    runs.finish();
+    for (const bool withAlpha : {false, true}) {
+        Picture source = TestSupport::patternPicture(140, 90, withAlpha);
+        source.row(50)[60] = key;
+        Picture painted = source;
+        for (int y = 0; y < 90; ++y)
+            for (const RowSpans::Span &run : runs.row(y))
+                std::fill(painted.row(y) + std::max(run.begin, 0), painted.row(y) + std::min(run.end, 140), key);
+        for (const double radius : {1.0, 3.0}) {
+            SoftShadow::Params params{radius, 2, 3, qRgb(0, 0, 0), 80, key};
+            Picture expected = SoftShadow::apply(painted, params, 1);
+            Compositing::flattenOntoWhite(expected, 1);
+            params.transparentSpans = &runs;
+            params.flattenOntoWhite = true;
+            for (int threads : {1, 2, 3})
+                EXPECT_TRUE(TestSupport::picturesMatch(expected, SoftShadow::apply(source, params, threads)))
+                    << "alpha " << withAlpha << ", radius " << radius << ", " << threads << " threads";
+        }
+    }
+}
+
+TEST(RowSpans, MergesRunsThatOverlapOrTouchAndKeepsRowsApart)
+{
+    RowSpans spans;
+    spans.add(5, 10, 20);
+    spans.add(3, 0, 4);
+    spans.add(5, 20, 25); // touches the first
+    spans.add(5, 30, 31);
+    spans.add(5, 12, 14); // inside the first
+    spans.add(7, 9, 9);   // empty
+    spans.finish();
+    struct Case {
+        int row;
+        std::vector<std::pair<int, int>> runs;
+    };
+    const Case cases[] = {
+        {2, {}}, {3, {{0, 4}}}, {4, {}}, {5, {{10, 25}, {30, 31}}}, {6, {}}, {7, {}}, {-1, {}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::pair<int, int>> runs;
+        for (const RowSpans::Span &span : spans.row(c.row))
+            runs.emplace_back(span.begin, span.end);
+        EXPECT_EQ(runs, c.runs) << "row " << c.row;
     }
 }
