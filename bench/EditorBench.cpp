@@ -229,6 +229,39 @@ void BM_UndoRedo(benchmark::State &state)
 }
 BENCHMARK(BM_UndoRedo)->Unit(benchmark::kMillisecond);
 
+// Undoing a whole-picture edit of "tall" some time after it was made (its undo point packed),
+// as the user-interface thread pays for it: the undo itself and the first repaint of the view
+// at 33 %. Wall and this thread's processor time (CPU column).
+void BM_UndoWholeEditAndRepaint(benchmark::State &state)
+{
+    std::unique_ptr<ImageDocument> document;
+    ImageView view;
+    view.resize(1920, 1080);
+    QImage target(1920, 1080, QImage::Format_RGB32);
+    double undoMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.setDocument(nullptr);
+        document = std::make_unique<ImageDocument>();
+        document->setPicture(BenchPictures::tall());
+        view.setDocument(document.get());
+        view.setZoom(33);
+        view.viewport()->render(&target);
+        EditorCommands(*document).negative();
+        view.viewport()->render(&target);
+        document->undoBytes(true);
+        state.ResumeTiming();
+        const auto began = std::chrono::steady_clock::now();
+        document->undo();
+        undoMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+        view.viewport()->render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    view.setDocument(nullptr);
+    state.counters["undo_ms"] = undoMs / double(state.iterations());
+}
+BENCHMARK(BM_UndoWholeEditAndRepaint)->Unit(benchmark::kMillisecond);
+
 // What an undo step of a whole-picture edit of "tall" costs the thread it is made on: the undo
 // point after an edit that changed every pixel. Packing it runs in the background.
 void BM_UndoPointAfterWholeEdit(benchmark::State &state)

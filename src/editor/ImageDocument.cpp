@@ -65,6 +65,12 @@ PictureSnapshot ImageDocument::snapshotOfCurrent()
     return snapshot;
 }
 
+void ImageDocument::pushCurrent(Stack &stack, Picture &kept)
+{
+    push(stack, snapshotOfCurrent());
+    kept = m_picture;
+}
+
 void ImageDocument::push(Stack &stack, const PictureSnapshot &snapshot)
 {
     while (int(stack.size()) >= UndoLimit)
@@ -76,14 +82,20 @@ void ImageDocument::saveUndoPoint()
 {
     if (m_picture.width() < 2 || m_picture.height() < 2)
         return;
-    push(m_undo, snapshotOfCurrent());
+    pushCurrent(m_undo, m_undoPicture);
+    // A redo after further edits is rare; its entry unpacks then, and the memory goes now.
+    m_redoPicture = Picture();
     emit undoStateChanged();
 }
 
-void ImageDocument::restoreFrom(const PictureSnapshot &snapshot)
+void ImageDocument::restoreFrom(const PictureSnapshot &snapshot, Picture &kept)
 {
     const QSize before = m_picture.size();
-    m_picture = snapshot.restore();
+    // A kept picture is always that of the newest entry: dropping the entry drops it.
+    if (!kept.isEmpty() && kept.size() == snapshot.size())
+        m_picture = kept;
+    else
+        m_picture = snapshot.restore();
     m_base = snapshot;
     m_dirty = QRegion();
     m_dirtyAll = false;
@@ -93,7 +105,7 @@ void ImageDocument::restoreFrom(const PictureSnapshot &snapshot)
 void ImageDocument::restoreFromUndo()
 {
     if (!m_undo.empty())
-        restoreFrom(m_undo.back());
+        restoreFrom(m_undo.back(), m_undoPicture);
 }
 
 void ImageDocument::dropUndo()
@@ -101,13 +113,14 @@ void ImageDocument::dropUndo()
     if (m_undo.empty())
         return;
     m_undo.pop_back();
+    m_undoPicture = Picture();
     emit undoStateChanged();
 }
 
 void ImageDocument::restoreFromRedo()
 {
     if (!m_redo.empty())
-        restoreFrom(m_redo.back());
+        restoreFrom(m_redo.back(), m_redoPicture);
 }
 
 void ImageDocument::dropRedo()
@@ -115,6 +128,7 @@ void ImageDocument::dropRedo()
     if (m_redo.empty())
         return;
     m_redo.pop_back();
+    m_redoPicture = Picture();
     emit undoStateChanged();
 }
 
@@ -122,6 +136,8 @@ void ImageDocument::clearUndoRedo()
 {
     m_undo.clear();
     m_redo.clear();
+    m_undoPicture = Picture();
+    m_redoPicture = Picture();
     emit undoStateChanged();
 }
 
@@ -131,7 +147,7 @@ bool ImageDocument::undo()
         return false;
     const std::int64_t area = std::int64_t(m_picture.width()) * m_picture.height();
     if (m_picture.width() >= 2 && m_picture.height() >= 2)
-        push(m_redo, snapshotOfCurrent());
+        pushCurrent(m_redo, m_redoPicture);
     restoreFromUndo();
     dropUndo();
     return std::int64_t(m_picture.width()) * m_picture.height() != area;
@@ -143,7 +159,7 @@ bool ImageDocument::redo()
         return false;
     const std::int64_t area = std::int64_t(m_picture.width()) * m_picture.height();
     if (m_picture.width() >= 2 && m_picture.height() >= 2)
-        push(m_undo, snapshotOfCurrent());
+        pushCurrent(m_undo, m_undoPicture);
     restoreFromRedo();
     dropRedo();
     return std::int64_t(m_picture.width()) * m_picture.height() != area;

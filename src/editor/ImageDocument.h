@@ -104,7 +104,9 @@ private:
     using Stack = std::vector<PictureSnapshot>;
     void push(Stack &stack, const PictureSnapshot &snapshot);
     PictureSnapshot snapshotOfCurrent();
-    void restoreFrom(const PictureSnapshot &snapshot);
+    // Pushes the current picture's snapshot and keeps the picture itself beside it.
+    void pushCurrent(Stack &stack, Picture &kept);
+    void restoreFrom(const PictureSnapshot &snapshot, Picture &kept);
     void pictureReplaced(bool sizeChanged);
 
     Picture m_picture;
@@ -113,6 +115,12 @@ private:
     bool m_autoUndo = true;
     Stack m_undo;
     Stack m_redo;
+    // The pictures of the newest undo and redo entries while they are still at hand: undoing a
+    // long capture would otherwise unpack 150 MB on the user-interface thread. A kept picture
+    // shares its pixels with the entry's snapshot until the packer drops the raw rows, so it
+    // costs memory only from then on, one picture for each stack at most.
+    Picture m_undoPicture;
+    Picture m_redoPicture;
     // The current picture equals m_base everywhere outside m_dirty, so the next snapshot shares
     // the untouched strips with it. A null base means nothing is known.
     PictureSnapshot m_base;

@@ -115,6 +115,37 @@ TEST(ImageDocument, CompressedSnapshotsRestoreExactly)
     EXPECT_TRUE(doc.picture() == original);
 }
 
+TEST(ImageDocument, TheNewestEntriesStayExactThroughPreviewsAndEditsInPlace)
+{
+    // A dialog's preview restores the newest undo entry and edits the picture in place, again
+    // and again; what undo and redo give back afterwards is still exactly what was saved,
+    // whether the entry's picture was at hand or had to be unpacked.
+    ImageDocument doc;
+    doc.setPicture(patternPicture(200, 300));
+    const Picture original = doc.picture();
+    brighten(doc, 3);
+    doc.undoBytes(true);
+    for (int i = 0; i < 3; ++i) {
+        doc.restoreFromUndo();
+        ASSERT_TRUE(doc.picture() == original) << i;
+        doc.edit([](Picture &p) { p.row(5)[7] = qRgb(1, 2, 3); }, QRegion(7, 5, 1, 1));
+        doc.dropUndo();
+    }
+    doc.restoreFromUndo();
+    doc.dropUndo();
+    ASSERT_TRUE(doc.picture() == original);
+
+    brighten(doc, 5);
+    const Picture edited = doc.picture();
+    for (int i = 0; i < 2; ++i) {
+        doc.undo();
+        ASSERT_TRUE(doc.picture() == original) << i;
+        doc.redo();
+        ASSERT_TRUE(doc.picture() == edited) << i;
+        doc.undoBytes(true);
+    }
+}
+
 TEST(ImageDocument, AutoUndoPauseSavesNothing)
 {
     ImageDocument doc;
