@@ -24,12 +24,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -78,6 +80,14 @@ void settle(DesktopServices &desktop)
     desktop.input.sync();
 }
 
+double threadCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+
 // A second connection that reads the screen while the program's own is busy.
 X11Desktop &probeBackend()
 {
@@ -98,6 +108,7 @@ void BM_OverlayOnScreen(benchmark::State &state)
     const QPoint marked = monitor.center() + QPoint(37, 41);
     const double serverBefore = serverCpuMilliseconds();
     double serverPaused = 0;
+    double firstMs = -1;
     for (auto _ : state) {
         (void)desktop.input.warpPointer(QPoint(5, 5));
         QElapsedTimer timer;
@@ -128,6 +139,8 @@ void BM_OverlayOnScreen(benchmark::State &state)
         if (onScreen == 0)
             state.SkipWithError("the first frame did not reach the screen");
         state.SetIterationTime(double(onScreen) / 1e9);
+        if (firstMs < 0)
+            firstMs = double(onScreen) / 1e6;
 
         state.PauseTiming();
         const double pauseStart = serverCpuMilliseconds();
@@ -142,6 +155,9 @@ void BM_OverlayOnScreen(benchmark::State &state)
         serverPaused += serverCpuMilliseconds() - pauseStart;
         state.ResumeTiming();
     }
+    // The first capture of the process (of this benchmark, when it runs first): nothing is
+    // warm yet, neither the grab's shared memory nor the overlay's paint path.
+    state.counters["first_ms"] = firstMs;
     state.counters["grab_ms"] = benchmark::Counter(grabMs, benchmark::Counter::kAvgIterations);
     state.counters["show_ms"] = benchmark::Counter(showMs, benchmark::Counter::kAvgIterations);
     state.counters["to_paint_ms"] = benchmark::Counter(waitPaintMs, benchmark::Counter::kAvgIterations);
@@ -152,6 +168,67 @@ void BM_OverlayOnScreen(benchmark::State &state)
         serverCpuMilliseconds() - serverBefore - serverPaused, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_OverlayOnScreen)->Arg(0)->Arg(1)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// The first capture after the program started, as the controller makes it: the panel (a window
+// with text, so the fonts and the window system are in use already) hides and the grab is
+// prepared meanwhile; from the capture mode's start, the overlay is made in the kept host
+// window, the desktop grabbed and the first frame shown. /1 prepares the host window with the
+// grab, as the controller does; /0 leaves it to the first show. Only the first capture of a
+// process is that, so run each alone, a few times:
+//   scripts/xdisplay.sh -- build/bench/bench_capture_rectangle --benchmark_filter=FirstCapture.*/1
+// client_ms and server_ms are the processor time this thread and the X server spent on it.
+void BM_FirstCaptureAfterStart(benchmark::State &state)
+{
+    DesktopServices desktop = backend().services();
+    TProgramSettings settings;
+    const QRect monitor = desktop.screen.monitors().front();
+    QLabel panel(QStringLiteral("Quorbel Capture 截图"));
+    panel.show();
+    (void)QTest::qWaitForWindowExposed(&panel);
+    OverlayHost host;
+    ScreenSource &probe = probeBackend().services().screen;
+    const QPoint marked = monitor.center() + QPoint(37, 41);
+    for (auto _ : state) {
+        panel.hide();
+        desktop.input.sync();
+        desktop.screen.prepareGrab(monitor);
+        if (state.range(0) != 0)
+            host.prepare(monitor);
+        QTest::qWait(250);
+
+        const double serverBefore = serverCpuMilliseconds();
+        const double clientBefore = threadCpuMilliseconds();
+        QElapsedTimer timer;
+        timer.start();
+        auto overlay = std::make_unique<TRectangleCapture>(desktop, settings, monitor);
+        overlay->showInHost(host);
+        GrabDesktop(desktop, overlay->frozenDesktop(), settings.DisplayMouseCursor, &overlay->cursorDrawPos());
+        state.counters["grab_ms"] = timer.nsecsElapsed() / 1e6;
+        FirstFrameWatch watch(probe, overlay->frozenDesktop().mutableImage(), marked, timer);
+        PaintCounter counter;
+        overlay->installEventFilter(&counter);
+        overlay->show();
+        state.counters["shown_ms"] = timer.nsecsElapsed() / 1e6;
+        while (counter.paints == 0)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        state.counters["painted_ms"] = timer.nsecsElapsed() / 1e6;
+        const qint64 onScreen = watch.onScreen();
+        if (onScreen == 0)
+            state.SkipWithError("the first frame did not reach the screen");
+        state.SetIterationTime(double(onScreen) / 1e9);
+        state.counters["server_ms"] = serverCpuMilliseconds() - serverBefore;
+        state.counters["client_ms"] = threadCpuMilliseconds() - clientBefore;
+
+        state.PauseTiming();
+        overlay->removeEventFilter(&counter);
+        (void)QTest::qWaitFor([&] { return overlay->armed(); }, 3000);
+        overlay->hide();
+        overlay.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstCaptureAfterStart)
+    ->ArgName("host_prepared")->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // An armed overlay over the real desktop.
 struct OpenOverlay {

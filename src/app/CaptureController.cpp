@@ -121,7 +121,9 @@ void CaptureController::runCaptureCommand(int slot)
     m_busy.setBusy(true);
     m_panelWasVisible = panelVisible();
     try {
-        HidePanelForCapture();
+        const bool overlayFollows = !(m_oneCommand && m_oneCommand->command.region) && slot != CaptureSlot::ActiveWindow
+                                    && slot != CaptureSlot::FullScreen && slot != CaptureSlot::ScrollingWindow;
+        HidePanelForCapture(overlayFollows);
         WaitCaptureDelay(m_settings.DelayBeforeCapture, m_settings.AudioNotification, m_sound,
                          [this](int ms) { sleep(ms); });
         const std::optional<QRect> region = m_oneCommand ? m_oneCommand->command.region : std::nullopt;
@@ -157,7 +159,7 @@ void CaptureController::processEvents(int rounds)
         QCoreApplication::processEvents();
 }
 
-void CaptureController::HidePanelForCapture()
+void CaptureController::HidePanelForCapture(bool overlayFollows)
 {
     const bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
     if (panelVisible() || active) {
@@ -165,14 +167,14 @@ void CaptureController::HidePanelForCapture()
             m_host.panel->hide();
         // The unmap reaches the server, and the window manager and the windows beneath repaint.
         m_desktop.input.sync();
-        prepareGrab();
+        prepareGrab(overlayFollows);
         sleep(50);
         processEvents(1);
         processEvents(5);
         sleep(200);
         processEvents(5);
     } else {
-        prepareGrab();
+        prepareGrab(overlayFollows);
         processEvents(5);
         sleep(150);
         processEvents(5);
@@ -180,10 +182,14 @@ void CaptureController::HidePanelForCapture()
     m_previousForeground = m_desktop.windows.foregroundWindow();
 }
 
-void CaptureController::prepareGrab()
+void CaptureController::prepareGrab(bool overlayFollows)
 {
-    // The first grab's memory is set up now, while the panel is on its way out anyway.
-    m_desktop.screen.prepareGrab(virtualDesktopRect(m_desktop.screen.monitors()));
+    // The first grab's memory, and the window the overlay shows in, are set up now, while the
+    // panel is on its way out anyway.
+    const QRect desktop = virtualDesktopRect(m_desktop.screen.monitors());
+    m_desktop.screen.prepareGrab(desktop);
+    if (overlayFollows)
+        overlayHost().prepare(desktop);
 }
 
 std::optional<QString> CaptureController::askCaption()
@@ -380,7 +386,7 @@ void CaptureController::runScreenTool(int slot)
     m_busy.setBusy(true);
     const bool wasVisible = panelVisible();
     try {
-        HidePanelForCapture();
+        HidePanelForCapture(true);
         std::unique_ptr<CaptureOverlay> overlay = mode.create(m_desktop.input.pointerPosition().value_or(QPoint()));
         if (overlay) {
             // The tools show in the same kept window as the captures, so they come up as fast.

@@ -85,7 +85,8 @@ public:
     bool RefusalShown() const { return m_refusalShown; }
 
     // --- Steps ------------------------------------------------------------------------------
-    void HidePanelForCapture();
+    // `overlayFollows`: a capture overlay or screen tool comes next, so its window is made ready too.
+    void HidePanelForCapture(bool overlayFollows = false);
     void CaptureActiveWindow();
     void CaptureFullScreen();
     // A rectangle of the screen (screen coordinates), clipped to the desktop, taken like the
@@ -160,7 +161,7 @@ private:
     void showPanel();
     void reloadCursors();
     void scheduleTrim();
-    void prepareGrab();
+    void prepareGrab(bool overlayFollows);
 
     DesktopServices m_desktop;
     SoundService &m_sound;

@@ -1,5 +1,6 @@
 #include "capture/OverlayHost.h"
 
+#include <QBackingStore>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -26,6 +27,29 @@ void OverlayHost::releaseWindow()
     if (isVisible() || !holdsWindow())
         return;
     destroy();
+}
+
+void OverlayHost::prepare(const QRect &area)
+{
+    if (isVisible() || area.isEmpty() || (holdsWindow() && geometry() == area))
+        return;
+    setGeometry(area);
+    create();
+    QBackingStore *store = backingStore();
+    if (!store)
+        return;
+    // Painting the whole store once puts its memory in place (a screen's worth of fresh pages,
+    // each a fault); an unmapped window shows none of it.
+    store->resize(area.size());
+    const QRect whole(QPoint(0, 0), area.size());
+    store->beginPaint(whole);
+    {
+        QPainter painter(store->paintDevice());
+        painter.fillRect(whole, Qt::black);
+    }
+    store->endPaint();
+    store->flush(whole);
+    m_releaseTimer.start();
 }
 
 void OverlayHost::paintEvent(QPaintEvent *event)

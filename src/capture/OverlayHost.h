@@ -28,6 +28,10 @@ public:
     bool holdsWindow() const { return testAttribute(Qt::WA_WState_Created); }
     // Gives the native window and its backing store back now, when no overlay is shown.
     void releaseWindow();
+    // Makes the native window for `area` and its backing store while nothing is shown yet (the
+    // panel is on its way out), so that the first capture after start finds them as warm as
+    // every later one does. Nothing reaches the screen.
+    void prepare(const QRect &area);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

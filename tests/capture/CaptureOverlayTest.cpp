@@ -215,4 +215,31 @@ TEST_F(CaptureOverlayTest, KeptWindowIsReleasedOnlyAfterStayingHidden)
     EXPECT_TRUE(TestSupport::picturesMatch(overlay.frozenDesktop(), Picture(host.grab().toImage())));
 }
 
+TEST_F(CaptureOverlayTest, APreparedWindowIsTheOneTheFirstOverlayShowsInAndIsReleasedUnused)
+{
+    OverlayHost host;
+    host.setReleaseDelay(std::chrono::milliseconds(50));
+    const QRect area(-320, 0, 960, 480);
+    host.prepare(area);
+    ASSERT_TRUE(host.holdsWindow());
+    EXPECT_FALSE(host.isVisible());
+    // Unused, it goes like any kept window; prepared again, it comes back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.holdsWindow(); }, 2000));
+    host.setReleaseDelay(OverlayHost::DefaultReleaseDelay);
+    host.prepare(area);
+    ASSERT_TRUE(host.holdsWindow());
+    const WId prepared = host.winId();
+
+    RecordingOverlay overlay(desktop, CaptureOverlay::Arming::Immediately);
+    overlay.frozenDesktop() = TestSupport::patternPicture(960, 480);
+    overlay.showInHost(host);
+    overlay.show();
+    EXPECT_EQ(host.winId(), prepared);
+    EXPECT_EQ(host.geometry(), area);
+    EXPECT_TRUE(TestSupport::picturesMatch(overlay.frozenDesktop(), Picture(host.grab().toImage())));
+    // Shown, the window is left as it is.
+    host.prepare(QRect(0, 0, 100, 100));
+    EXPECT_EQ(host.geometry(), area);
+}
+
 } // namespace
