@@ -52,22 +52,35 @@ const std::array<QRgb, 100> &sepiaTable()
     return table;
 }
 
-// The sepia table's formulas worked out per pixel, in plain unsigned arithmetic the compiler
-// vectorises (a table lookup per pixel does not): for luminances up to 99, (l × 69) >> 9 is
-// 40 × l × 20 div 5940, (l × 1655) >> 12 is 40 × l div 99, and ((x × 510 + 99) × 331) >> 16 is
-// the scaling to 0..255. A test holds it to the table for every colour.
+// (a × b) >> 16 for 16-bit values: one instruction per eight or sixteen pixels once vectorised.
+inline std::uint16_t multiplyHigh(std::uint16_t a, std::uint16_t b)
+{
+    return static_cast<std::uint16_t>((std::uint32_t(a) * b) >> 16);
+}
+
+// The sepia table's formulas worked out per pixel, in 16-bit arithmetic the compiler vectorises
+// (a table lookup per pixel does not, and 32-bit multiplies made this loop bound by them): for
+// luminances up to 99, (l × 8832) >> 16 is 40 × l × 20 div 5940, (l × 26480) >> 16 is
+// 40 × l div 99, and ((x × 510 + 99) × 331) >> 16 is the scaling to 0..255; every intermediate
+// value fits in 16 bits. A test holds it to the table for every colour.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 [[gnu::target_clones("avx2", "default")]]
 #endif
 void sepiaSpan(QRgb *p, int n)
 {
-    auto scaleAndLift = [](std::uint32_t x) { return std::min(((x * 510u + 99u) * 331u >> 16) + 8u, 255u); };
+    auto scaleAndLift = [](std::uint16_t x) {
+        const auto scaled = static_cast<std::uint16_t>(multiplyHigh(static_cast<std::uint16_t>(x * 510u + 99u), 331) + 8);
+        return std::min<std::uint16_t>(scaled, 255);
+    };
     for (int i = 0; i < n; ++i) {
         const std::uint32_t v = p[i];
-        const std::uint32_t l = (21 * ((v >> 16) & 0xffu) + 71 * ((v >> 8) & 0xffu) + 8 * (v & 0xffu)) >> 8;
+        const std::uint16_t red = (v >> 16) & 0xffu;
+        const std::uint16_t green = (v >> 8) & 0xffu;
+        const std::uint16_t blue = v & 0xffu;
+        const auto l = static_cast<std::uint16_t>(static_cast<std::uint16_t>(21 * red + 71 * green + 8 * blue) >> 8);
         const std::uint32_t r = scaleAndLift(l);
-        const std::uint32_t g = scaleAndLift(l - ((l * 69u) >> 9));
-        const std::uint32_t b = scaleAndLift(l - ((l * 1655u) >> 12));
+        const std::uint32_t g = scaleAndLift(static_cast<std::uint16_t>(l - multiplyHigh(l, 8832)));
+        const std::uint32_t b = scaleAndLift(static_cast<std::uint16_t>(l - multiplyHigh(l, 26480)));
         p[i] = (v & 0xff000000u) | (r << 16) | (g << 8) | b;
     }
 }
