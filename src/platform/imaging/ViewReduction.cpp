@@ -118,52 +118,59 @@ QImage reduceArea(const QImage &source, const QRectF &sourceRect, const QSize &t
     const Taps columns = makeTaps(sourceRect.left(), sourceRect.width(), tw, source.width());
     const Taps rows = makeTaps(sourceRect.top(), sourceRect.height(), th, source.height());
 
-    // Horizontally reduced source rows, kept in a small ring: consecutive target rows share
-    // their boundary rows, so each source row is reduced once.
-    const int ringSize = rows.widest + 1;
-    std::vector<float> ring(std::size_t(ringSize) * tw * 4);
-    std::vector<int> ringRow(ringSize, -1);
-    auto reducedRow = [&](int sy) -> const float * {
-        const int slot = sy % ringSize;
-        float *out = ring.data() + std::size_t(slot) * tw * 4;
-        if (ringRow[slot] == sy)
-            return out;
-        ringRow[slot] = sy;
-        const uchar *in = source.constScanLine(sy);
-        for (int t = 0; t < tw; ++t) {
-            float c0 = 0, c1 = 0, c2 = 0, c3 = 0;
-            const int end = columns.first[t] + columns.count[t];
-            for (int k = columns.first[t]; k < end; ++k) {
-                const uchar *p = in + 4 * columns.index[k];
-                const float wgt = columns.weight[k];
-                c0 += p[0] * wgt;
-                c1 += p[1] * wgt;
-                c2 += p[2] * wgt;
-                c3 += p[3] * wgt;
+    // Bands of target rows are independent, so every core takes one (the first view of a new
+    // picture is waited for). The result does not depend on how many there are.
+    uchar *bits = result.bits();
+    const qsizetype stride = result.bytesPerLine();
+    const int threads = ParallelRows::threadsFor(static_cast<long long>(tw) * th);
+    ParallelRows::run(th, threads, [&](int begin, int end) {
+        // Horizontally reduced source rows, kept in a small ring: consecutive target rows share
+        // their boundary rows, so each source row is reduced once (per band).
+        const int ringSize = rows.widest + 1;
+        std::vector<float> ring(std::size_t(ringSize) * tw * 4);
+        std::vector<int> ringRow(ringSize, -1);
+        auto reducedRow = [&](int sy) -> const float * {
+            const int slot = sy % ringSize;
+            float *out = ring.data() + std::size_t(slot) * tw * 4;
+            if (ringRow[slot] == sy)
+                return out;
+            ringRow[slot] = sy;
+            const uchar *in = source.constScanLine(sy);
+            for (int t = 0; t < tw; ++t) {
+                float c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+                const int tapsEnd = columns.first[t] + columns.count[t];
+                for (int k = columns.first[t]; k < tapsEnd; ++k) {
+                    const uchar *p = in + 4 * columns.index[k];
+                    const float wgt = columns.weight[k];
+                    c0 += p[0] * wgt;
+                    c1 += p[1] * wgt;
+                    c2 += p[2] * wgt;
+                    c3 += p[3] * wgt;
+                }
+                float *o = out + 4 * t;
+                o[0] = c0;
+                o[1] = c1;
+                o[2] = c2;
+                o[3] = c3;
             }
-            float *o = out + 4 * t;
-            o[0] = c0;
-            o[1] = c1;
-            o[2] = c2;
-            o[3] = c3;
-        }
-        return out;
-    };
+            return out;
+        };
 
-    std::vector<float> sum(std::size_t(tw) * 4);
-    for (int ty = 0; ty < th; ++ty) {
-        std::fill(sum.begin(), sum.end(), 0.0f);
-        const int end = rows.first[ty] + rows.count[ty];
-        for (int k = rows.first[ty]; k < end; ++k) {
-            const float *line = reducedRow(rows.index[k]);
-            const float wgt = rows.weight[k];
+        std::vector<float> sum(std::size_t(tw) * 4);
+        for (int ty = begin; ty < end; ++ty) {
+            std::fill(sum.begin(), sum.end(), 0.0f);
+            const int tapsEnd = rows.first[ty] + rows.count[ty];
+            for (int k = rows.first[ty]; k < tapsEnd; ++k) {
+                const float *line = reducedRow(rows.index[k]);
+                const float wgt = rows.weight[k];
+                for (int i = 0; i < tw * 4; ++i)
+                    sum[i] += line[i] * wgt;
+            }
+            uchar *out = bits + stride * ty;
             for (int i = 0; i < tw * 4; ++i)
-                sum[i] += line[i] * wgt;
+                out[i] = uchar(std::min(255.0f, sum[i] + 0.5f));
         }
-        uchar *out = result.scanLine(ty);
-        for (int i = 0; i < tw * 4; ++i)
-            out[i] = uchar(std::min(255.0f, sum[i] + 0.5f));
-    }
+    });
     return result;
 }
 
