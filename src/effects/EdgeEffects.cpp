@@ -100,23 +100,23 @@ Status ApplyEdgeEffects(Picture &bitmap, const EdgeEffectParams &params, const P
     // as it does the key colour, so a long capture is read once and never written.
     Random random = params.randomTear ? Random::fromClock() : Random(0);
     const TearDepths depths = tearDepths(QSize(width, height), params.tornDepth, params.tornSides);
-    RowSpans torn;
+    PixelRuns torn;
     if (depths.bottom > 0) {
         const int d = depths.bottom;
         std::vector<QPoint> path = TearPath::build(width, d, random);
         for (QPoint &p : path)
             p = QPoint(p.x(), height - d + p.y());
-        addPolygonSpans(torn, path, work.size());
+        addPolygonRuns(torn, path, work.size());
     }
     if (depths.right > 0) {
         const int d = depths.right;
         std::vector<QPoint> path = TearPath::build(height, d, random);
         for (QPoint &p : path)
             p = QPoint(width - d + p.y(), p.x());
-        addPolygonSpans(torn, path, work.size());
+        addPolygonRuns(torn, path, work.size());
     }
     torn.finish();
-    shadow.transparentSpans = &torn;
+    shadow.transparentRuns = &torn;
     // Without a watermark in between, the shadow pass also flattens its rows onto white.
     shadow.flattenOntoWhite = !withWatermark;
 

@@ -76,7 +76,7 @@ void fillPolygon(Picture &picture, const std::vector<QPoint> &vertices, QRgb col
     });
 }
 
-void addPolygonSpans(RowSpans &spans, const std::vector<QPoint> &vertices, QSize size)
+void addPolygonRuns(PixelRuns &spans, const std::vector<QPoint> &vertices, QSize size)
 {
     scanPolygon(vertices, size.width(), size.height(), [&](int y, int x0, int x1) { spans.add(y, x0, x1); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/imaging/RowSpans.h"
+#include "platform/imaging/PixelRuns.h"
 #include "platform/picture/Picture.h"
 
 #include <QPoint>
@@ -15,4 +15,4 @@
 void fillPolygon(Picture &picture, const std::vector<QPoint> &vertices, QRgb colour);
 
 // The pixels fillPolygon would paint in a picture of `size`, added to `spans` as runs.
-void addPolygonSpans(RowSpans &spans, const std::vector<QPoint> &vertices, QSize size);
+void addPolygonRuns(PixelRuns &spans, const std::vector<QPoint> &vertices, QSize size);

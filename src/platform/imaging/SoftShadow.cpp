@@ -29,7 +29,7 @@ struct AlphaReader {
     bool hasAlpha;
     bool useKey;
     QRgb key;
-    const RowSpans *spans;
+    const PixelRuns *spans;
 
     template <bool HasAlpha, bool UseKey>
     static std::uint8_t alphaOf(QRgb pixel, QRgb key)
@@ -66,7 +66,7 @@ struct AlphaReader {
             useKey ? readRow<false, true>(source, count, key, alpha) : readRow<false, false>(source, count, key, alpha);
         if (!spans)
             return;
-        for (const RowSpans::Span &span : spans->row(y)) {
+        for (const PixelRuns::Span &span : spans->row(y)) {
             const int begin = std::clamp(span.begin, 0, count);
             std::memset(alpha + begin, 0, static_cast<std::size_t>(std::clamp(span.end, begin, count) - begin));
         }
@@ -77,7 +77,7 @@ struct AlphaReader {
     {
         int from = 0;
         if (spans) {
-            for (const RowSpans::Span &span : spans->row(y)) {
+            for (const PixelRuns::Span &span : spans->row(y)) {
                 const int begin = std::clamp(span.begin, from, count);
                 overlaySegment(source + from, begin - from, target + from);
                 from = std::clamp(span.end, begin, count);
@@ -202,7 +202,7 @@ Picture apply(const Picture &picture, const Params &params, int threads)
     const int sourceWidth = picture.width();
     const int sourceHeight = picture.height();
     const AlphaReader alphaOf{picture.hasAlpha(), params.transparentColour.has_value(),
-                              params.transparentColour.value_or(0) & 0x00ffffffu, params.transparentSpans};
+                              params.transparentColour.value_or(0) & 0x00ffffffu, params.transparentRuns};
     if (threads <= 0)
         threads = ParallelRows::threadsFor(grownWidth * grownHeight);
     const GaussianKernel kernel = GaussianAlphaBlur::kernel(params.radius);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/imaging/RowSpans.h"
+#include "platform/imaging/PixelRuns.h"
 #include "platform/picture/Picture.h"
 
 #include <QRgb>
@@ -27,7 +27,7 @@ struct Params {
     std::optional<QRgb> transparentColour;
     // Source pixels inside these runs (row y is source row y) count as transparent too: a shape
     // cut out of a picture the caller need not write to. Not owned; null = none.
-    const RowSpans *transparentSpans = nullptr;
+    const PixelRuns *transparentRuns = nullptr;
     // The result composited onto white and opaque, as Compositing::flattenOntoWhite leaves it,
     // in the same pass over the rows.
     bool flattenOntoWhite = false;

@@ -168,7 +168,7 @@ TEST(SoftShadow, TransparentRunsAndFlatteningEqualPaintingTheKeyAndFlatteningAft
     // opaque and on a half-transparent picture: the runs count as the key colour would, and the
     // flattened result is the shadow flattened afterwards.
     const QRgb key = qRgb(17, 77, 177);
-    RowSpans runs;
+    PixelRuns runs;
     for (int y = 0; y < 90; ++y)
         runs.add(y, 100 - y % 7, 140);
     runs.add(10, 20, 30);
@@ -182,13 +182,13 @@ TEST(SoftShadow, TransparentRunsAndFlatteningEqualPaintingTheKeyAndFlatteningAft
         source.row(50)[60] = key;
         Picture painted = source;
         for (int y = 0; y < 90; ++y)
-            for (const RowSpans::Span &run : runs.row(y))
+            for (const PixelRuns::Span &run : runs.row(y))
                 std::fill(painted.row(y) + std::max(run.begin, 0), painted.row(y) + std::min(run.end, 140), key);
         for (const double radius : {1.0, 3.0}) {
             SoftShadow::Params params{radius, 2, 3, qRgb(0, 0, 0), 80, key};
             Picture expected = SoftShadow::apply(painted, params, 1);
             Compositing::flattenOntoWhite(expected, 1);
-            params.transparentSpans = &runs;
+            params.transparentRuns = &runs;
             params.flattenOntoWhite = true;
             for (int threads : {1, 2, 3})
                 EXPECT_TRUE(TestSupport::picturesMatch(expected, SoftShadow::apply(source, params, threads)))
@@ -197,9 +197,9 @@ TEST(SoftShadow, TransparentRunsAndFlatteningEqualPaintingTheKeyAndFlatteningAft
     }
 }
 
-TEST(RowSpans, MergesRunsThatOverlapOrTouchAndKeepsRowsApart)
+TEST(PixelRuns, MergesRunsThatOverlapOrTouchAndKeepsRowsApart)
 {
-    RowSpans spans;
+    PixelRuns spans;
     spans.add(5, 10, 20);
     spans.add(3, 0, 4);
     spans.add(5, 20, 25); // touches the first
@@ -216,7 +216,7 @@ TEST(RowSpans, MergesRunsThatOverlapOrTouchAndKeepsRowsApart)
     };
     for (const Case &c : cases) {
         std::vector<std::pair<int, int>> runs;
-        for (const RowSpans::Span &span : spans.row(c.row))
+        for (const PixelRuns::Span &span : spans.row(c.row))
             runs.emplace_back(span.begin, span.end);
         EXPECT_EQ(runs, c.runs) << "row " << c.row;
     }

@@ -1,14 +1,14 @@
-#include "platform/imaging/RowSpans.h"
+#include "platform/imaging/PixelRuns.h"
 
 #include <algorithm>
 
-void RowSpans::add(int y, int begin, int end)
+void PixelRuns::add(int y, int begin, int end)
 {
     if (begin < end)
         m_added.push_back({y, begin, end});
 }
 
-void RowSpans::finish()
+void PixelRuns::finish()
 {
     std::sort(m_added.begin(), m_added.end(),
               [](const Added &l, const Added &r) { return l.y != r.y ? l.y < r.y : l.begin < r.begin; });
@@ -36,7 +36,7 @@ void RowSpans::finish()
     m_added.shrink_to_fit();
 }
 
-std::span<const RowSpans::Span> RowSpans::row(int y) const
+std::span<const PixelRuns::Span> PixelRuns::row(int y) const
 {
     const long long index = static_cast<long long>(y) - m_firstRow;
     if (m_spans.empty() || index < 0 || index + 1 >= static_cast<long long>(m_rowStart.size()))

@@ -8,7 +8,7 @@
 // that an operation can treat the pixels inside it differently without the shape ever being
 // painted into the picture. Runs are added in any order; finish() sorts them, merges those that
 // overlap or touch, and makes them readable.
-class RowSpans {
+class PixelRuns {
 public:
     struct Span {
         int begin = 0;
