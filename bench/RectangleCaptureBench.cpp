@@ -87,7 +87,6 @@ double threadCpuMilliseconds()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-
 // A second connection that reads the screen while the program's own is busy.
 X11Desktop &probeBackend()
 {
@@ -202,7 +201,8 @@ void BM_FirstCaptureAfterStart(benchmark::State &state)
         timer.start();
         auto overlay = std::make_unique<TRectangleCapture>(desktop, settings, monitor);
         overlay->showInHost(host);
-        GrabDesktop(desktop, overlay->frozenDesktop(), settings.DisplayMouseCursor, &overlay->cursorDrawPos());
+        GrabDesktop(
+            desktop, overlay->frozenDesktop(), settings.DisplayMouseCursor, &overlay->cursorDrawPos());
         state.counters["grab_ms"] = timer.nsecsElapsed() / 1e6;
         FirstFrameWatch watch(probe, overlay->frozenDesktop().mutableImage(), marked, timer);
         PaintCounter counter;
@@ -228,7 +228,12 @@ void BM_FirstCaptureAfterStart(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FirstCaptureAfterStart)
-    ->ArgName("host_prepared")->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->ArgName("host_prepared")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // An armed overlay over the real desktop.
 struct OpenOverlay {

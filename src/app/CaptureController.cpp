@@ -121,8 +121,9 @@ void CaptureController::runCaptureCommand(int slot)
     m_busy.setBusy(true);
     m_panelWasVisible = panelVisible();
     try {
-        const bool overlayFollows = !(m_oneCommand && m_oneCommand->command.region) && slot != CaptureSlot::ActiveWindow
-                                    && slot != CaptureSlot::FullScreen && slot != CaptureSlot::ScrollingWindow;
+        const bool overlayFollows = !(m_oneCommand && m_oneCommand->command.region)
+            && slot != CaptureSlot::ActiveWindow && slot != CaptureSlot::FullScreen
+            && slot != CaptureSlot::ScrollingWindow;
         HidePanelForCapture(overlayFollows);
         WaitCaptureDelay(m_settings.DelayBeforeCapture, m_settings.AudioNotification, m_sound,
                          [this](int ms) { sleep(ms); });

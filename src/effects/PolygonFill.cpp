@@ -13,8 +13,7 @@ struct Edge {
 
 // Calls run(y, x0, x1) for each run of pixels [x0, x1) of row y inside the polygon, rows in
 // increasing order, clipped to width × height.
-template <typename Run>
-void scanPolygon(const std::vector<QPoint> &vertices, int width, int height, Run run)
+template <typename Run> void scanPolygon(const std::vector<QPoint> &vertices, int width, int height, Run run)
 {
     if (width <= 0 || height <= 0 || vertices.size() < 3)
         return;

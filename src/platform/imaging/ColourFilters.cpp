@@ -69,7 +69,8 @@ inline std::uint16_t multiplyHigh(std::uint16_t a, std::uint16_t b)
 void sepiaSpan(QRgb *p, int n)
 {
     auto scaleAndLift = [](std::uint16_t x) {
-        const auto scaled = static_cast<std::uint16_t>(multiplyHigh(static_cast<std::uint16_t>(x * 510u + 99u), 331) + 8);
+        const auto scaled
+            = static_cast<std::uint16_t>(multiplyHigh(static_cast<std::uint16_t>(x * 510u + 99u), 331) + 8);
         return std::min<std::uint16_t>(scaled, 255);
     };
     for (int i = 0; i < n; ++i) {
@@ -77,7 +78,8 @@ void sepiaSpan(QRgb *p, int n)
         const std::uint16_t red = (v >> 16) & 0xffu;
         const std::uint16_t green = (v >> 8) & 0xffu;
         const std::uint16_t blue = v & 0xffu;
-        const auto l = static_cast<std::uint16_t>(static_cast<std::uint16_t>(21 * red + 71 * green + 8 * blue) >> 8);
+        const auto l
+            = static_cast<std::uint16_t>(static_cast<std::uint16_t>(21 * red + 71 * green + 8 * blue) >> 8);
         const std::uint32_t r = scaleAndLift(l);
         const std::uint32_t g = scaleAndLift(static_cast<std::uint16_t>(l - multiplyHigh(l, 8832)));
         const std::uint32_t b = scaleAndLift(static_cast<std::uint16_t>(l - multiplyHigh(l, 26480)));

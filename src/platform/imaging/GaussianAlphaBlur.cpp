@@ -164,12 +164,12 @@ void RowBlur::blur(std::uint8_t *out)
     }
 }
 
-ColumnBlur::ColumnBlur(const GaussianKernel &kernel, int width, std::span<const std::uint8_t *const> rows,
-                       int firstRow)
+ColumnBlur::ColumnBlur(
+    const GaussianKernel &kernel, int width, std::span<const std::uint8_t *const> rows, int firstRow)
     : m_kernel(kernel), m_width(width), m_rows(rows), m_lastChange(width, 0),
       // Changes at or before the first window's top row cannot matter, so tracking starts there.
-      m_tracked(std::max(firstRow - kernel.radius, 0)), m_changed(rows.size(), {width, 0}), m_acc(SpanChunk), m_bases(kernel.weights.size()),
-      m_sources(kernel.weights.size())
+      m_tracked(std::max(firstRow - kernel.radius, 0)), m_changed(rows.size(), {width, 0}), m_acc(SpanChunk),
+      m_bases(kernel.weights.size()), m_sources(kernel.weights.size())
 {
 }
 

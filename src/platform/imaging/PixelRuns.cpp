@@ -11,7 +11,7 @@ void PixelRuns::add(int y, int begin, int end)
 void PixelRuns::finish()
 {
     std::sort(m_added.begin(), m_added.end(),
-              [](const Added &l, const Added &r) { return l.y != r.y ? l.y < r.y : l.begin < r.begin; });
+        [](const Added &l, const Added &r) { return l.y != r.y ? l.y < r.y : l.begin < r.begin; });
     m_spans.clear();
     m_rowStart.clear();
     if (m_added.empty())

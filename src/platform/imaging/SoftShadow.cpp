@@ -23,8 +23,8 @@ namespace SoftShadow {
 namespace {
 
 // The alpha the shadow sees for each source pixel: its own (255 without an alpha plane), or 0
-// for the transparent colour and inside the transparent runs. Each combination has its own branch-free loop, so the compiler
-// vectorises it; these loops touch every pixel of the picture.
+// for the transparent colour and inside the transparent runs. Each combination has its own branch-free loop,
+// so the compiler vectorises it; these loops touch every pixel of the picture.
 struct AlphaReader {
     bool hasAlpha;
     bool useKey;
@@ -68,7 +68,8 @@ struct AlphaReader {
             return;
         for (const PixelRuns::Span &span : spans->row(y)) {
             const int begin = std::clamp(span.begin, 0, count);
-            std::memset(alpha + begin, 0, static_cast<std::size_t>(std::clamp(span.end, begin, count) - begin));
+            std::memset(
+                alpha + begin, 0, static_cast<std::size_t>(std::clamp(span.end, begin, count) - begin));
         }
     }
 
@@ -201,8 +202,8 @@ Picture apply(const Picture &picture, const Params &params, int threads)
     const int margin = grow / 2;
     const int sourceWidth = picture.width();
     const int sourceHeight = picture.height();
-    const AlphaReader alphaOf{picture.hasAlpha(), params.transparentColour.has_value(),
-                              params.transparentColour.value_or(0) & 0x00ffffffu, params.transparentRuns};
+    const AlphaReader alphaOf {picture.hasAlpha(), params.transparentColour.has_value(),
+        params.transparentColour.value_or(0) & 0x00ffffffu, params.transparentRuns};
     if (threads <= 0)
         threads = ParallelRows::threadsFor(grownWidth * grownHeight);
     const GaussianKernel kernel = GaussianAlphaBlur::kernel(params.radius);

@@ -39,8 +39,8 @@ int growth(double radius, int offsetX, int offsetY);
 int shadeChannel(int intensity, int channel);
 QRgb shade(int intensity, QRgb colour);
 
-// The shadowed picture (ARGB, or RGB when flattened; grown), or an empty picture when the grown size is not allowed.
-// A picture without an alpha plane counts as opaque everywhere.
+// The shadowed picture (ARGB, or RGB when flattened; grown), or an empty picture when the grown size is not
+// allowed. A picture without an alpha plane counts as opaque everywhere.
 Picture apply(const Picture &picture, const Params &params, int threads = 0);
 
 } // namespace SoftShadow

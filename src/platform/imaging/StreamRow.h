@@ -22,7 +22,7 @@ inline void streamRow(QRgb *target, const QRgb *source, int count)
         target[x] = source[x];
     for (; x + 4 <= count; x += 4)
         _mm_stream_si128(reinterpret_cast<__m128i *>(target + x),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + x)));
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + x)));
     for (; x < count; ++x)
         target[x] = source[x];
     // Non-temporal stores are weakly ordered; the fence makes them visible before anything the

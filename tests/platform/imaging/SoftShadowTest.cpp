@@ -1,7 +1,7 @@
+#include "platform/imaging/SoftShadow.h"
 #include "platform/imaging/AlphaPlane.h"
 #include "platform/imaging/Compositing.h"
 #include "platform/imaging/GaussianAlphaBlur.h"
-#include "platform/imaging/SoftShadow.h"
 
 #include "support/TestSupport.h"
 
@@ -183,9 +183,10 @@ TEST(SoftShadow, TransparentRunsAndFlatteningEqualPaintingTheKeyAndFlatteningAft
         Picture painted = source;
         for (int y = 0; y < 90; ++y)
             for (const PixelRuns::Span &run : runs.row(y))
-                std::fill(painted.row(y) + std::max(run.begin, 0), painted.row(y) + std::min(run.end, 140), key);
+                std::fill(
+                    painted.row(y) + std::max(run.begin, 0), painted.row(y) + std::min(run.end, 140), key);
         for (const double radius : {1.0, 3.0}) {
-            SoftShadow::Params params{radius, 2, 3, qRgb(0, 0, 0), 80, key};
+            SoftShadow::Params params {radius, 2, 3, qRgb(0, 0, 0), 80, key};
             Picture expected = SoftShadow::apply(painted, params, 1);
             Compositing::flattenOntoWhite(expected, 1);
             params.transparentRuns = &runs;
@@ -205,14 +206,20 @@ TEST(PixelRuns, MergesRunsThatOverlapOrTouchAndKeepsRowsApart)
     spans.add(5, 20, 25); // touches the first
     spans.add(5, 30, 31);
     spans.add(5, 12, 14); // inside the first
-    spans.add(7, 9, 9);   // empty
+    spans.add(7, 9, 9); // empty
     spans.finish();
     struct Case {
         int row;
         std::vector<std::pair<int, int>> runs;
     };
     const Case cases[] = {
-        {2, {}}, {3, {{0, 4}}}, {4, {}}, {5, {{10, 25}, {30, 31}}}, {6, {}}, {7, {}}, {-1, {}},
+        {2, {}},
+        {3, {{0, 4}}},
+        {4, {}},
+        {5, {{10, 25}, {30, 31}}},
+        {6, {}},
+        {7, {}},
+        {-1, {}},
     };
     for (const Case &c : cases) {
         std::vector<std::pair<int, int>> runs;
