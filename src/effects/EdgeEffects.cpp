@@ -5,6 +5,7 @@
 #include "effects/TearPath.h"
 #include "effects/Watermark.h"
 #include "platform/imaging/Compositing.h"
+#include "platform/imaging/PixelRuns.h"
 #include "platform/imaging/SoftShadow.h"
 
 #include <algorithm>

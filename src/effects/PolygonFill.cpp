@@ -1,5 +1,7 @@
 #include "effects/PolygonFill.h"
 
+#include "platform/imaging/PixelRuns.h"
+
 #include <algorithm>
 #include <cmath>
 

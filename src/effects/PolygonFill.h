@@ -1,12 +1,13 @@
 #pragma once
 
-#include "platform/imaging/PixelRuns.h"
 #include "platform/picture/Picture.h"
 
 #include <QPoint>
 #include <QSize>
 
 #include <vector>
+
+class PixelRuns;
 
 // Fills a closed polygon (the last vertex joins the first) with one colour, even-odd rule. A
 // pixel belongs to the polygon when its centre lies inside; a centre exactly on a left or top
