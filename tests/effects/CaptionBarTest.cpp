@@ -3,7 +3,7 @@
 #include "effects/CaptionSteps.h"
 #include "settings/TProgramSettings.h"
 
-#include "Golden.h"
+#include "support/Golden.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

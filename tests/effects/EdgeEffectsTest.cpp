@@ -3,7 +3,7 @@
 #include "platform/codecs/Codecs.h"
 #include "platform/imaging/GaussianAlphaBlur.h"
 
-#include "Golden.h"
+#include "support/Golden.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

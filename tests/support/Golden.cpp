@@ -1,12 +1,13 @@
-#include "Golden.h"
+#include "support/Golden.h"
 
 #include "support/TestSupport.h"
 
 #include <QImage>
 
-::testing::AssertionResult matchesGolden(const Picture &picture, const QString &name, int tolerance)
+::testing::AssertionResult matchesGoldenIn(const QString &folder, const Picture &picture, const QString &name,
+                                           int tolerance)
 {
-    const QString path = TestSupport::dataPath(QStringLiteral("effects/%1.png").arg(name));
+    const QString path = TestSupport::dataPath(QStringLiteral("%1/%2.png").arg(folder, name));
     if (qEnvironmentVariable("QUORBEL_UPDATE_GOLDEN") == QLatin1String("1")) {
         if (!picture.image().save(path, "PNG"))
             return ::testing::AssertionFailure() << "cannot write " << path.toStdString();
