@@ -8,6 +8,9 @@
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
+#include <cstdlib>
+
 // One object of the drawing board, as a plain value: the board keeps a z-ordered list of them
 // (later = on top) and a template every new object starts from.
 enum class ObjectKind { Line, Box, Ellipse, Picture, Polyline, TextBox };
@@ -66,7 +69,10 @@ struct DrawingObject {
 
     bool rounded() const { return Name == QLatin1String("Round"); }
     // The bounding box with positive width and height (a line's two ends are its corners).
-    QRect bounds() const { return QRect(Left, Top, Width, Height).normalized(); }
+    QRect bounds() const
+    {
+        return QRect(std::min(Left, Left + Width), std::min(Top, Top + Height), std::abs(Width), std::abs(Height));
+    }
     void setBounds(const QRect &box)
     {
         Left = box.left();

@@ -1,5 +1,6 @@
 #include "app/EditorFactory.h"
 
+#include "annotate/EditorDraw.h"
 #include "editor/EditorEffectCommands.h"
 #include "editor/EditorEmail.h"
 #include "editor/EditorFileCommands.h"
@@ -18,6 +19,7 @@ std::unique_ptr<TMainWin> EditorFactory::create()
     wireEditorPrint(*editor, m_settings, m_busy, monitor);
     wireEditorEffects(*editor, m_settings);
     wireEditorEmail(*editor, m_settings, settingsFolder);
+    wireEditorDraw(*editor, settingsFolder, programFolder);
     EditorFileCommands &files = wireEditorFiles(*editor, m_settings, m_busy, monitor);
     files.loadCustomCursors = [this] {
         if (loadCustomCursors)

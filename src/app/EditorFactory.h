@@ -32,8 +32,11 @@ public:
     // Runs the printer destination on a capture editor: the print dialog as a window of its own.
     bool printFromPanel(TMainWin &editor);
 
-    // Where the e-mail command writes its attachments (inside it, "Email/").
+    // Where the e-mail command writes its attachments (inside it, "Email/") and the drawing
+    // board its settings.
     QString settingsFolder;
+    // Where the drawing board also looks for its settings.
+    QString programFolder;
 
     // Commands the capture panel itself answers (settings, help, about); wired into each new
     // editor after the others.

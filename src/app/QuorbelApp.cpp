@@ -19,6 +19,7 @@ QuorbelApp::QuorbelApp(const PanelStartup &startup, const PanelServices &service
     m_editors = std::make_unique<EditorFactory>(
         m_settings, m_busy, [this] { return m_panel ? m_panel->panelMonitor() : QRect(); });
     m_editors->settingsFolder = m_folders.settingsFolder;
+    m_editors->programFolder = m_folders.programFolder;
     m_controller = std::make_unique<CaptureController>(
         m_services.desktop, m_services.sound, m_settings, m_busy, *m_editors, CaptureHost());
     m_editors->outputFolderOpened = [this] { m_controller->noteOutputFolderOpened(); };
