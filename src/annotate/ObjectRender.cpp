@@ -166,29 +166,62 @@ int scaledAlpha(int alpha, int opacity)
     return (alpha * opacity + 127) / 255;
 }
 
+// One colour at `alpha` over a canvas pixel: Compositing::sourceOver, with the common cases of a
+// fully covered or opaque pixel worked out directly (the same result, without its general
+// arithmetic), since every object touches thousands of pixels.
+inline void blendPixel(QRgb &target, QRgb colour, int alpha)
+{
+    if (alpha == 0)
+        return;
+    if (alpha == 255) {
+        target = colour | 0xff000000u;
+        return;
+    }
+    if (qAlpha(target) != 255) {
+        target = Compositing::sourceOver((colour & 0x00ffffffu) | (QRgb(alpha) << 24), target);
+        return;
+    }
+    // (cs × a + cd × (255 − a)) / 255, rounded; an odd divisor leaves no halves to break.
+    const auto channel = [alpha](int source, int base) {
+        const int value = source * alpha + base * (255 - alpha);
+        const int quotient = value / 255;
+        return quotient + (2 * (value - quotient * 255) > 255 ? 1 : 0);
+    };
+    target = qRgb(channel(qRed(colour), qRed(target)), channel(qGreen(colour), qGreen(target)),
+                  channel(qBlue(colour), qBlue(target)));
+}
+
 // Source-over of a premultiplied layer at `position` onto the canvas, at the given opacity.
 void blendLayer(Picture &canvas, const QImage &layer, QPoint position, int opacity)
 {
     const QRect target = QRect(position, layer.size()).intersected(canvas.rect());
+    const int left = target.left(), right = target.right();
     for (int y = target.top(); y <= target.bottom(); ++y) {
-        const QRgb *source = reinterpret_cast<const QRgb *>(layer.constScanLine(y - position.y()));
+        const QRgb *source = reinterpret_cast<const QRgb *>(layer.constScanLine(y - position.y())) - position.x();
         QRgb *row = canvas.row(y);
-        for (int x = target.left(); x <= target.right(); ++x) {
-            const QRgb premultiplied = source[x - position.x()];
-            const int alpha = scaledAlpha(qAlpha(premultiplied), opacity);
-            if (alpha == 0)
+        for (int x = left; x <= right; ++x) {
+            const QRgb premultiplied = source[x];
+            const int ownAlpha = qAlpha(premultiplied);
+            if (ownAlpha == 0)
                 continue;
-            const QRgb pixel = qUnpremultiply(premultiplied);
-            const QRgb top = qRgba(qRed(pixel), qGreen(pixel), qBlue(pixel), alpha);
-            row[x] = Compositing::sourceOver(top, row[x]);
+            blendPixel(row[x], ownAlpha == 255 ? premultiplied : qUnpremultiply(premultiplied),
+                       scaledAlpha(ownAlpha, opacity));
         }
     }
-    if (!canvas.hasAlpha())
-        for (int y = target.top(); y <= target.bottom(); ++y) {
-            QRgb *row = canvas.row(y);
-            for (int x = target.left(); x <= target.right(); ++x)
-                row[x] |= 0xff000000u;
-        }
+}
+
+// The shade at each blurred alpha of `plane` (placed at `position`), at the given opacity.
+void blendShade(Picture &canvas, const AlphaPlane &plane, QPoint position, QRgb shade, int opacity)
+{
+    const QRect target = QRect(position, QSize(plane.width(), plane.height())).intersected(canvas.rect());
+    const int left = target.left(), right = target.right();
+    for (int y = target.top(); y <= target.bottom(); ++y) {
+        const std::uint8_t *alpha = plane.row(y - position.y()) - position.x();
+        QRgb *row = canvas.row(y);
+        for (int x = left; x <= right; ++x)
+            if (alpha[x] != 0)
+                blendPixel(row[x], shade, scaledAlpha(alpha[x], opacity));
+    }
 }
 
 void andHighlight(Picture &canvas, const DrawingObject &object, double f)
@@ -226,31 +259,30 @@ AlphaPlane shadowPlane(const DrawingObject &object, double f, const QImage &laye
     return plane;
 }
 
-QImage shadowFromLayer(const DrawingObject &object, double f, const QImage &layer, QPoint layerAt,
-                       QPoint *topLeft)
+// The blurred shadow plane of a layer, and where it lands on the canvas.
+AlphaPlane shadowOfLayer(const DrawingObject &object, double f, const QImage &layer, QPoint layerAt,
+                         QPoint *topLeft)
 {
     const GaussianKernel kernel = GaussianAlphaBlur::kernel(object.Shadow.Radius * f);
     const int margin = kernel.radius;
     AlphaPlane plane = shadowPlane(object, f, layer, layerAt, margin);
-    GaussianAlphaBlur::blur(plane, kernel);
-    const QRgb shade = SoftShadow::shade(object.Shadow.Intensity, qRgb(0, 0, 0));
-    QImage image(plane.width(), plane.height(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < plane.height(); ++y) {
-        QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        const std::uint8_t *alpha = plane.row(y);
-        for (int x = 0; x < plane.width(); ++x)
-            row[x] = qPremultiply(qRgba(qRed(shade), qGreen(shade), qBlue(shade), alpha[x]));
-    }
+    GaussianAlphaBlur::blur(plane, kernel, 1);
     *topLeft = layerAt - QPoint(margin, margin) +
                QPoint(int(std::trunc(object.Shadow.OffsetX * f)), int(std::trunc(object.Shadow.OffsetY * f)));
     // A highlighter is see-through: its shade beneath would be AND-ed dark with the picture, so
     // it casts its shadow only beside its area.
     if (object.Highlight) {
-        QPainter painter(&image);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(highlightArea(object, f).translated(-*topLeft), Qt::transparent);
+        const QRect area = highlightArea(object, f).translated(-*topLeft).intersected(
+            QRect(0, 0, plane.width(), plane.height()));
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::fill(plane.row(y) + area.left(), plane.row(y) + area.right() + 1, std::uint8_t(0));
     }
-    return image;
+    return plane;
+}
+
+QRgb shadeOf(const DrawingObject &object)
+{
+    return SoftShadow::shade(object.Shadow.Intensity, qRgb(0, 0, 0));
 }
 
 QRect layerArea(const DrawingObject &object, double f)
@@ -268,9 +300,10 @@ Picture doubled(const Picture &picture)
     for (int y = 0; y < picture.height(); ++y) {
         const QRgb *source = picture.constRow(y);
         QRgb *first = result.row(2 * y);
-        for (int x = 0; x < picture.width(); ++x)
+        const int width = picture.width();
+        for (int x = 0; x < width; ++x)
             first[2 * x] = first[2 * x + 1] = source[x];
-        std::copy(first, first + result.width(), result.row(2 * y + 1));
+        std::copy(first, first + 2 * width, result.row(2 * y + 1));
     }
     return result;
 }
@@ -428,7 +461,16 @@ QImage shadowImage(const DrawingObject &object, double f, QPoint *topLeft)
     const QRect area = layerArea(object, f);
     if (area.isEmpty())
         return QImage();
-    return shadowFromLayer(object, f, paintLayer(object, f, area), area.topLeft(), topLeft);
+    const AlphaPlane plane = shadowOfLayer(object, f, paintLayer(object, f, area), area.topLeft(), topLeft);
+    const QRgb shade = shadeOf(object);
+    QImage image(plane.width(), plane.height(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < plane.height(); ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const std::uint8_t *alpha = plane.row(y);
+        for (int x = 0; x < plane.width(); ++x)
+            row[x] = qPremultiply((shade & 0x00ffffffu) | (QRgb(alpha[x]) << 24));
+    }
+    return image;
 }
 
 void renderObject(Picture &canvas, const DrawingObject &object, double f)
@@ -449,8 +491,8 @@ void renderObject(Picture &canvas, const DrawingObject &object, double f)
     const QImage layer = paintLayer(object, f, area);
     if (object.Shadow.Enabled) {
         QPoint shadowAt;
-        const QImage shadow = shadowFromLayer(object, f, layer, area.topLeft(), &shadowAt);
-        blendLayer(canvas, shadow, shadowAt, object.Opacity);
+        const AlphaPlane shadow = shadowOfLayer(object, f, layer, area.topLeft(), &shadowAt);
+        blendShade(canvas, shadow, shadowAt, shadeOf(object), object.Opacity);
     }
     if (object.Highlight)
         andHighlight(canvas, object, f);
