@@ -39,29 +39,9 @@ const std::array<PageSettings, PageCount> Pages{{
 
 int pageOfTool(Tool tool)
 {
-    switch (tool) {
-    case Tool::Select:
-        return 0;
-    case Tool::Text:
-        return 1;
-    case Tool::Polyline:
-        return 2;
-    case Tool::Line:
-        return 3;
-    case Tool::Rectangle1:
-        return 4;
-    case Tool::Rectangle2:
-        return 5;
-    case Tool::Ellipse1:
-        return 6;
-    case Tool::Ellipse2:
-        return 7;
-    case Tool::Marker:
-        return 8;
-    case Tool::Watermark:
-        return 9;
-    }
-    return 0;
+    // In the order of the Tool enumeration.
+    static constexpr int ToolPages[] = {0, 1, 3, 2, 4, 5, 6, 7, 8, 9};
+    return ToolPages[std::size_t(tool)];
 }
 
 const PageSettings &pageSettings(int page)

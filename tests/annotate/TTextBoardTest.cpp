@@ -227,6 +227,50 @@ TEST(BoardRules, FitZoom)
     EXPECT_DOUBLE_EQ(BoardRules::fitZoom({2000, 600}, {1000, 600}), 50);
 }
 
+TEST(BoardRules, EachToolFillsTheTemplateFromItsPage)
+{
+    TTextBoardSettings settings;
+    settings.Rect2Weight = 0;
+    settings.SLineColor = makeTColor(0, 128, 0);
+    settings.SLineTrans = 40;
+    settings.TextChkBackground = false;
+    const ShadowParams shadow{-5, 4, 6, 70};
+    using BoardRules::Tool;
+    const auto make = [&](Tool tool) { return BoardRules::toolTemplate(tool, DrawingObject(), settings, shadow); };
+
+    const DrawingObject text = make(Tool::Text);
+    EXPECT_EQ(text.bounds().size(), QSize(200, 80));
+    EXPECT_FALSE(text.BrushSolid);
+    EXPECT_TRUE(text.BorderSolid);
+    EXPECT_EQ(text.Font, (ObjectFont{QStringLiteral("Arial"), 14, true, false, false, makeTColor(0, 0, 0)}));
+    const DrawingObject line = make(Tool::Line);
+    EXPECT_EQ(line.BrushColor, makeTColor(0, 128, 0));
+    EXPECT_EQ(line.End, LineEnd::Arrow);
+    EXPECT_EQ(line.Opacity, 102);
+    EXPECT_EQ(line.Shadow, (ObjectShadow{true, 6, -5, 4, 70}));
+    EXPECT_FALSE(make(Tool::Rectangle2).PenSolid);
+    EXPECT_EQ(pageOfObject(make(Tool::Rectangle2)), 5);
+    const DrawingObject marker = make(Tool::Marker);
+    EXPECT_TRUE(marker.Highlight);
+    EXPECT_EQ(marker.PenWidth, 3);
+    EXPECT_EQ(pageOfObject(marker), 8);
+    EXPECT_EQ(pageOfObject(make(Tool::Ellipse1)), 6);
+    EXPECT_EQ(pageOfObject(make(Tool::Polyline)), 2);
+}
+
+TEST(BoardRules, ShadowRecordsRoundTripThroughTheSettings)
+{
+    TTextBoardSettings settings;
+    settings.MarkerShadowValue = QStringLiteral("1,2");
+    std::array<ShadowParams, BoardRules::PageCount> shadows = BoardRules::shadowsFromSettings(settings);
+    EXPECT_EQ(shadows[1], (ShadowParams{2, 2, 3, 80}));
+    EXPECT_EQ(shadows[8], (ShadowParams{1, 3, 4, 80}));
+    shadows[4] = {-3, 0, 9, 55};
+    BoardRules::writeShadows(settings, shadows);
+    EXPECT_EQ(settings.RectShadowValue, QStringLiteral("-3,0,9,55"));
+    EXPECT_EQ(settings.MarkerShadowValue, QStringLiteral("1,3,4,80"));
+}
+
 TEST(TShadowSettings, SliderAndBoxStayInStep)
 {
     TShadowSettings dialog({-5, 4, 0, 100}, nullptr);
