@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 using BoardRules::Tool;
 
@@ -187,12 +188,19 @@ double TTextBoard::zoom() const
     return m_view->transform().m11() * 100;
 }
 
+void TTextBoard::zoomAbout(double percent, QPoint viewPoint)
+{
+    const QPointF anchor = m_view->mapToScene(viewPoint);
+    m_view->setTransform(QTransform::fromScale(percent / 100, percent / 100));
+    m_layer.setViewScale(percent / 100);
+    const QPointF shift = m_view->mapFromScene(anchor) - QPointF(viewPoint);
+    m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->value() + int(std::lround(shift.x())));
+    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value() + int(std::lround(shift.y())));
+}
+
 void TTextBoard::zoomTo(double percent)
 {
-    const QPointF centre = m_view->mapToScene(m_view->viewport()->rect().center());
-    m_view->setTransform(QTransform::fromScale(percent / 100, percent / 100));
-    m_view->centerOn(centre);
-    m_layer.setViewScale(percent / 100);
+    zoomAbout(percent, m_view->viewport()->rect().center());
 }
 
 void TTextBoard::layOut()

@@ -43,6 +43,9 @@ public:
     QTabWidget *pagePanel() const { return m_pages; }
     int currentPage() const { return m_currentPage; }
     double zoom() const;
+    // Zooms keeping the picture point under `viewPoint` (viewport pixels) in place.
+    void zoomAbout(double percent, QPoint viewPoint);
+    // Zooms about the view's centre.
     void zoomTo(double percent);
 
     void chooseTool(Tool tool);
@@ -102,6 +105,7 @@ private:
     // `alsoTemplate` or no object is selected, to the template.
     void applyToPage(int page, bool alsoTemplate, const std::function<void(DrawingObject &)> &change);
     void controlChanged(int page, QObject *control);
+    void showTextFrameControls();
     void pickColour(int page, QToolButton *swatch);
     void editPageShadow(int page);
 

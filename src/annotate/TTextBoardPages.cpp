@@ -171,7 +171,7 @@ void TTextBoard::loadControls()
     m_shadows = BoardRules::shadowsFromSettings(s);
     m_antiAlias->setChecked(s.AntiAlias);
     m_loadingControls = false;
-    controlChanged(1, m_controls[1].background); // shows or hides the frame controls
+    showTextFrameControls();
 }
 
 void TTextBoard::loadFromObject(const DrawingObject &object)
@@ -226,22 +226,25 @@ void TTextBoard::applyToPage(int page, bool alsoTemplate, const std::function<vo
         change(m_layer.nextObject());
 }
 
+void TTextBoard::showTextFrameControls()
+{
+    // The frame's controls only mean something while the text box has a background; the
+    // layout moves the controls after them to the left while they are hidden.
+    const PageControls &c = m_controls[1];
+    const bool on = c.background->isChecked();
+    for (QWidget *widget : std::initializer_list<QWidget *>{c.borderColour, c.weight, c.round, c.shadow, c.shadowMore})
+        widget->setVisible(on);
+    for (QLabel *caption : c.borderColour->parentWidget()->findChildren<QLabel *>())
+        if (caption->text() == QStringLiteral("边框:") || caption->text() == QStringLiteral("宽度:"))
+            caption->setVisible(on);
+}
+
 void TTextBoard::controlChanged(int page, QObject *control)
 {
     PageControls &c = m_controls[std::size_t(page)];
     const PageSettings &p = BoardRules::pageSettings(page);
-    if (page == 1 && control == c.background) {
-        // The frame's controls only mean something while the text box has a background.
-        const bool on = c.background->isChecked();
-        for (QWidget *widget : {static_cast<QWidget *>(c.borderColour), static_cast<QWidget *>(c.weight),
-                                static_cast<QWidget *>(c.round), static_cast<QWidget *>(c.shadow),
-                                static_cast<QWidget *>(c.shadowMore)})
-            widget->setVisible(on);
-        const auto labels = c.borderColour->parentWidget()->findChildren<QLabel *>();
-        for (QLabel *caption : labels)
-            if (caption->text() == QStringLiteral("边框:") || caption->text() == QStringLiteral("宽度:"))
-                caption->setVisible(on);
-    }
+    if (page == 1 && control == c.background)
+        showTextFrameControls();
     if (m_loadingControls)
         return;
     TTextBoardSettings &s = m_settings;

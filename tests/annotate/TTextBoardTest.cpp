@@ -5,6 +5,8 @@
 
 #include <QCheckBox>
 #include <QGraphicsView>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -218,6 +220,43 @@ TEST_F(Board, ClosingHandsBackTheControls)
     EXPECT_FALSE(settings.SLineArrow);
     EXPECT_EQ(settings.SLineTrans, 40);
     EXPECT_EQ(settings.SlineShadowValue, QStringLiteral("2,2,3,100"));
+}
+
+TEST_F(Board, TextBackgroundShowsTheFrameControls)
+{
+    board->chooseTool(TTextBoard::Tool::Text);
+    const TTextBoard::PageControls &text = board->page(1);
+    EXPECT_TRUE(text.weight->isVisible());
+    text.background->setChecked(false);
+    EXPECT_FALSE(text.weight->isVisible());
+    EXPECT_FALSE(text.borderColour->isVisible());
+    EXPECT_TRUE(text.spacing->isVisible());
+    EXPECT_FALSE(board->layer().nextObject().BrushSolid);
+}
+
+TEST(BoardView, DraggingWithNothingSelectedPansAndWheelScrolls)
+{
+    TTextBoard board(Picture(3000, 2000), TTextBoardSettings(), nullptr);
+    board.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    board.zoomTo(100);
+    QScrollBar *horizontal = board.view()->horizontalScrollBar();
+    QScrollBar *vertical = board.view()->verticalScrollBar();
+    horizontal->setValue(0);
+    vertical->setValue(0);
+    QWidget *viewport = board.view()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(300, 300));
+    QCoreApplication::processEvents();
+    QTest::mouseMove(viewport, QPoint(250, 280));
+    QTest::mouseMove(viewport, QPoint(200, 260));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(200, 260));
+    EXPECT_EQ(horizontal->value(), 100);
+    EXPECT_EQ(vertical->value(), 40);
+
+    QWheelEvent down(QPointF(100, 100), viewport->mapToGlobal(QPointF(100, 100)), {}, QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &down);
+    EXPECT_EQ(vertical->value(), 140);
 }
 
 TEST(BoardRules, FitZoom)
