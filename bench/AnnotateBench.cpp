@@ -29,7 +29,7 @@ std::vector<DrawingObject> fiftyObjects()
         object.Highlight = object.Kind == ObjectKind::Box && i % 7 == 0;
         object.End = LineEnd::Arrow;
         object.Points = {{left, top}, {left + 50, top + 100}, {left + 100, top + 20}, {left + 150, top + 120}};
-        object.Text = QStringLiteral("Step %1: look here").arg(i);
+        object.Text = RichText(QStringLiteral("Step %1: look here").arg(i));
         object.Shadow = {true, 3, 2, 2, 80};
         objects.push_back(object);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "annotate/RichText.h"
 #include "common/TColor.h"
 #include "platform/picture/Picture.h"
 
@@ -64,8 +65,8 @@ struct DrawingObject {
     QString Name;
     ObjectShadow Shadow;
     ::Picture Picture;
-    // A text box's content as rich text (HTML); characters may carry their own format.
-    QString Text;
+    // A text box's content; characters may carry their own format.
+    RichText Text;
 
     bool rounded() const { return Name == QLatin1String("Round"); }
     // The bounding box with positive width and height (a line's two ends are its corners).

@@ -358,7 +358,7 @@ QRectF textArea(const DrawingObject &object)
 
 std::unique_ptr<QTextDocument> textDocument(const DrawingObject &object)
 {
-    auto document = std::make_unique<QTextDocument>();
+    std::unique_ptr<QTextDocument> document(object.Text.document().clone());
     QFont font(object.Font.Name);
     font.setPointSize(std::max(1, object.Font.Size));
     font.setBold(object.Font.Bold);
@@ -383,10 +383,6 @@ std::unique_ptr<QTextDocument> textDocument(const DrawingObject &object)
     QTextOption option = document->defaultTextOption();
     option.setAlignment(alignment);
     document->setDefaultTextOption(option);
-    if (Qt::mightBeRichText(object.Text))
-        document->setHtml(object.Text);
-    else
-        document->setPlainText(object.Text);
     if (object.LineSpacing > 0) {
         QTextCursor cursor(document.get());
         cursor.select(QTextCursor::Document);

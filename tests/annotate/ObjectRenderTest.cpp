@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -85,7 +87,7 @@ std::vector<KindCase> kindCases()
     text.BorderColor = makeTColor(0, 0, 200);
     text.PenWidth = 2;
     text.Font = {QStringLiteral("Liberation Sans"), 10, true, false, false, makeTColor(0, 0, 0)};
-    text.Text = QStringLiteral("Note: two\nlines");
+    text.Text = RichText(QStringLiteral("Note: two\nlines"));
     cases.push_back({"text-box", text});
     DrawingObject picture = object(ObjectKind::Picture, QRect(20, 10, 64, 64));
     picture.Picture = logo();
@@ -199,6 +201,19 @@ TEST(DrawingObject, BackgroundRemovalClearsTheBottomRightColourUnlessThePictureH
     Picture withAlpha(4, 4, true, qRgba(255, 255, 255, 255));
     removePictureBackground(withAlpha);
     EXPECT_EQ(qAlpha(withAlpha.constRow(0)[0]), 255);
+}
+
+TEST(DrawingObject, CopiesHoldTheirOwnTextWithItsFormats)
+{
+    DrawingObject first;
+    first.Text = RichText(QStringLiteral("<p>plain <b>bold</b></p>"));
+    DrawingObject second = first;
+    QTextCursor(&second.Text.document()).insertText(QStringLiteral("more "));
+    EXPECT_EQ(first.Text.toPlainText(), QStringLiteral("plain bold"));
+    EXPECT_EQ(second.Text.toPlainText(), QStringLiteral("more plain bold"));
+    QTextCursor bold(&second.Text.document());
+    bold.setPosition(second.Text.toPlainText().size() - 1);
+    EXPECT_EQ(bold.charFormat().fontWeight(), QFont::Bold);
 }
 
 } // namespace
