@@ -242,6 +242,12 @@ void TTextBoard::setViewCursor(int cursorNumber)
     m_view->viewport()->setCursor(cursorNumber ? CursorTable::cursor(cursorNumber) : QCursor(Qt::ArrowCursor));
 }
 
+void TTextBoard::pushToolButton(Tool tool)
+{
+    for (std::size_t i = 0; i < m_toolButtons.size(); ++i)
+        m_toolButtons[i]->setChecked(i == std::size_t(tool));
+}
+
 void TTextBoard::chooseTool(Tool tool)
 {
     if (tool == Tool::Watermark) {
@@ -250,8 +256,7 @@ void TTextBoard::chooseTool(Tool tool)
     }
     m_layer.deselectAll();
     m_layer.setMode(modeOf(tool));
-    for (std::size_t i = 0; i < m_toolButtons.size(); ++i)
-        m_toolButtons[i]->setChecked(i == std::size_t(tool));
+    pushToolButton(tool);
     setViewCursor(tool == Tool::Select ? 0 : tool == Tool::Polyline ? CursorTable::Pen : CursorTable::Cross);
     if (tool != Tool::Select)
         m_layer.nextObject() = BoardRules::toolTemplate(tool, m_layer.nextObject(), editedSettings(),
@@ -274,8 +279,7 @@ void TTextBoard::watermarkTool()
     if (!picture.isEmpty()) {
         m_layer.deselectAll();
         m_layer.setMode(VectorLayer::Mode::PutPicture);
-        for (std::size_t i = 0; i < m_toolButtons.size(); ++i)
-            m_toolButtons[i]->setChecked(i == std::size_t(Tool::Watermark));
+        pushToolButton(Tool::Watermark);
         DrawingObject &next = m_layer.nextObject();
         next = BoardRules::toolTemplate(Tool::Watermark, next, editedSettings(), m_shadows[9]);
         next.Name = path;
@@ -297,8 +301,7 @@ void TTextBoard::objectCreated()
     }
     m_layer.setMode(VectorLayer::Mode::Select);
     setViewCursor(0);
-    for (std::size_t i = 0; i < m_toolButtons.size(); ++i)
-        m_toolButtons[i]->setChecked(i == std::size_t(Tool::Select));
+    pushToolButton(Tool::Select);
     syncPage();
 }
 

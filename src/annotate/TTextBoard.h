@@ -96,6 +96,8 @@ private:
     void objectCreated();
     void watermarkTool();
     void setViewCursor(int cursorNumber);
+    // Puts the tool's button down and the others up.
+    void pushToolButton(Tool tool);
     bool viewKey(QKeyEvent *event);
     bool viewMouse(QEvent *event);
     void showObjectMenu(QPoint globalPos);
