@@ -2,6 +2,8 @@
 
 #include "annotate/Log.h"
 #include "annotate/TShadowSettings.h"
+#include "annotate/TTextOptionsWin.h"
+#include "annotate/TextBoxEditor.h"
 #include "common/CursorTable.h"
 #include "common/DialogPlacement.h"
 #include "platform/codecs/Codecs.h"
@@ -138,6 +140,7 @@ TTextBoard::TTextBoard(const Picture &picture, const TTextBoardSettings &setting
     connect(&m_pageTimer, &QTimer::timeout, this, &TTextBoard::syncPage);
     m_pageTimer.start();
 
+    buildTextEditing();
     loadControls();
     syncPage();
     resize(1000, 700);
@@ -345,6 +348,7 @@ void TTextBoard::syncPage()
 
 void TTextBoard::okClicked()
 {
+    m_textEditor->endEditing();
     if (m_layer.objectCount() > 0) {
         m_rendered = m_layer.render(m_antiAlias->isChecked());
         m_layer.clearObjects();
@@ -354,6 +358,10 @@ void TTextBoard::okClicked()
 
 void TTextBoard::escapePressed()
 {
+    if (m_textEditor->editing()) {
+        m_textEditor->endEditing();
+        return;
+    }
     if (m_layer.objectCount() == 0 || (askDiscard && askDiscard()))
         reject();
 }
@@ -372,11 +380,14 @@ TTextBoardSettings TTextBoard::editedSettings() const
     TTextBoardSettings settings = m_settings;
     BoardRules::writeShadows(settings, m_shadows);
     settings.AntiAlias = m_antiAlias ? m_antiAlias->isChecked() : settings.AntiAlias;
+    if (m_textOptions)
+        m_textOptions->writeSettings(settings);
     return settings;
 }
 
 void TTextBoard::done(int result)
 {
+    m_textEditor->endEditing();
     m_settings = editedSettings();
     m_layer.clearObjects();
     m_pageTimer.stop();
@@ -394,6 +405,9 @@ bool TTextBoard::eventFilter(QObject *watched, QEvent *event)
 
 bool TTextBoard::viewKey(QKeyEvent *event)
 {
+    // Keys typed into a text box are text.
+    if (m_textEditor->editing())
+        return false;
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const bool keypad = event->modifiers() & Qt::KeypadModifier;
@@ -451,7 +465,7 @@ bool TTextBoard::viewMouse(QEvent *event)
     }
     case QEvent::MouseMove: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (!m_view->hasFocus() && !qobject_cast<QAbstractSpinBox *>(QApplication::focusWidget()))
+        if (!m_textEditor->editing() && !m_view->hasFocus() && !qobject_cast<QAbstractSpinBox *>(QApplication::focusWidget()))
             m_view->setFocus();
         if (m_panCursor && mouse->buttons() != Qt::NoButton) {
             const QPoint shift = *m_panCursor - mouse->globalPosition().toPoint();

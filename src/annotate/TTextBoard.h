@@ -18,6 +18,8 @@ class QSlider;
 class QSpinBox;
 class QTabWidget;
 class QToolButton;
+class TextBoxEditor;
+class TTextOptionsWin;
 
 // "绘画": the drawing board. The user places objects over a copy of the editor's picture; OK
 // renders them into it (renderedPicture), Cancel and Esc drop them. The board edits a copy of the
@@ -71,6 +73,9 @@ public:
     };
     const PageControls &page(int number) const { return m_controls[std::size_t(number)]; }
     QCheckBox *antiAliasBox() const { return m_antiAlias; }
+    // In-place editing of text boxes and the text options window that goes with it.
+    TextBoxEditor &textEditor() const { return *m_textEditor; }
+    TTextOptionsWin *textOptions() const { return m_textOptions; }
 
     // Replaceable for tests: the discard question (true = Yes), the colour dialog, the
     // watermark's open dialog (an empty name = cancelled) and the shadow dialog.
@@ -110,6 +115,7 @@ private:
     void showTextFrameControls();
     void pickColour(int page, QToolButton *swatch);
     void editPageShadow(int page);
+    void buildTextEditing();
 
     VectorLayer m_layer;
     TTextBoardSettings m_settings;
@@ -125,6 +131,8 @@ private:
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
     QTimer m_pageTimer;
+    TextBoxEditor *m_textEditor = nullptr;
+    TTextOptionsWin *m_textOptions = nullptr;
 
     int m_currentPage = -1;
     bool m_loadingControls = false;

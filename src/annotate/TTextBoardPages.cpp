@@ -2,6 +2,7 @@
 // from a selected object, and applied to the selected object and the next-object template.
 #include "annotate/TTextBoard.h"
 
+#include "annotate/TextBoxEditor.h"
 #include "platform/codecs/Codecs.h"
 
 #include <QCheckBox>
@@ -247,6 +248,8 @@ void TTextBoard::controlChanged(int page, QObject *control)
         showTextFrameControls();
     if (m_loadingControls)
         return;
+    if (page == 1)
+        m_textEditor->endEditing();
     TTextBoardSettings &s = m_settings;
     if (control == c.weight) {
         const int width = s.*p.weight = c.weight->value();
