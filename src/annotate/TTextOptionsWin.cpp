@@ -6,14 +6,11 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontDialog>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
-#include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
@@ -21,6 +18,18 @@
 namespace {
 
 constexpr int ClientWidth = 495;
+constexpr int ClientHeight = 32;
+// The controls' places in the one row, at fixed positions so the window keeps its width whatever
+// the style; x and width.
+constexpr int Top = 4, RowHeight = 24;
+constexpr QPoint FontButtonAt(4, 26), FontNameAt(32, 160), FontSizeAt(194, 54), ArrowsAt(250, 16);
+constexpr int StyleX = 274, AlignX = 360, ToggleWidth = 26;
+constexpr QPoint ColourAt(466, 26);
+
+void place(QWidget *widget, QPoint xAndWidth)
+{
+    widget->setGeometry(xAndWidth.x(), Top, xAndWidth.y(), RowHeight);
+}
 constexpr int MaximumSize = 1000;
 const char *const SizeList[]
     = {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "32", "36", "48", "72"};
@@ -37,9 +46,9 @@ private:
     bool &m_flag;
 };
 
-QToolButton *toggle(const QString &name, const QString &hint, const QString &text)
+QToolButton *toggle(QWidget *parent, const QString &name, const QString &hint, const QString &text)
 {
-    auto *button = new QToolButton;
+    auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setToolTip(hint);
     button->setText(text);
@@ -114,51 +123,40 @@ TTextOptionsWin::TTextOptionsWin(TextTarget &target, QWidget *parent)
         return ok ? std::optional<QFont>(font) : std::nullopt;
     };
     buildControls();
-    setFixedWidth(ClientWidth);
-    adjustSize();
+    setFixedSize(ClientWidth, ClientHeight);
 }
 
 void TTextOptionsWin::buildControls()
 {
-    auto *bar = new QToolBar(this);
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(bar);
-
-    m_fontButton = new QToolButton;
+    m_fontButton = new QToolButton(this);
     m_fontButton->setObjectName(QStringLiteral("BntFont"));
     m_fontButton->setToolTip(QStringLiteral("打开字体对话框"));
     m_fontButton->setText(QStringLiteral("字"));
     m_fontButton->setFocusPolicy(Qt::NoFocus);
     m_fontButton->setAutoRaise(true);
-    bar->addWidget(m_fontButton);
+    place(m_fontButton, FontButtonAt);
     connect(m_fontButton, &QToolButton::clicked, this, &TTextOptionsWin::fontDialogClicked);
 
-    m_fontName = new QComboBox;
+    m_fontName = new QComboBox(this);
     m_fontName->setObjectName(QStringLiteral("FontName"));
     m_fontName->setToolTip(QStringLiteral("字体名称"));
     QStringList families = QFontDatabase::families();
     families.sort(Qt::CaseInsensitive);
     families.removeDuplicates();
     m_fontName->addItems(families);
-    m_fontName->setMinimumWidth(150);
-    m_fontName->setMaximumWidth(170);
     m_fontName->setMaxVisibleItems(20);
-    bar->addWidget(m_fontName);
+    place(m_fontName, FontNameAt);
     // activated comes from a choice, not from browsing the open list.
     connect(m_fontName, &QComboBox::activated, this, [this] { ApplyToText(Source::FontName, m_fontName); });
 
-    m_fontSize = new QComboBox;
+    m_fontSize = new QComboBox(this);
     m_fontSize->setObjectName(QStringLiteral("FontSize"));
     m_fontSize->setToolTip(QStringLiteral("字体大小"));
     m_fontSize->setEditable(true);
     m_fontSize->setInsertPolicy(QComboBox::NoInsert);
     for (const char *size : SizeList)
         m_fontSize->addItem(QLatin1String(size));
-    m_fontSize->setFixedWidth(56);
-    bar->addWidget(m_fontSize);
+    place(m_fontSize, FontSizeAt);
     connect(m_fontSize->lineEdit(), &QLineEdit::textEdited, this, &TTextOptionsWin::sizeTyped);
     connect(m_fontSize, &QComboBox::activated, this, [this] {
         setSizePosition(TextOptionsRules::sizeFromBox(m_fontSize->currentText()));
@@ -166,26 +164,20 @@ void TTextOptionsWin::buildControls()
         m_target.focusText();
     });
 
-    auto *arrows = new QWidget;
-    auto *arrowLayout = new QVBoxLayout(arrows);
-    arrowLayout->setContentsMargins(0, 0, 0, 0);
-    arrowLayout->setSpacing(0);
-    m_sizeUp = new QToolButton;
+    m_sizeUp = new QToolButton(this);
     m_sizeUp->setObjectName(QStringLiteral("FontSizeUpDown"));
-    m_sizeDown = new QToolButton;
+    m_sizeDown = new QToolButton(this);
     m_sizeDown->setObjectName(QStringLiteral("FontSizeUpDownDown"));
     for (QToolButton *button : {m_sizeUp, m_sizeDown}) {
         button->setArrowType(button == m_sizeUp ? Qt::UpArrow : Qt::DownArrow);
-        button->setFixedSize(16, 11);
+        button->setGeometry(
+            ArrowsAt.x(), button == m_sizeUp ? Top : Top + RowHeight / 2, ArrowsAt.y(), RowHeight / 2);
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolTip(QStringLiteral("字体大小"));
         button->setAutoRepeat(true);
-        arrowLayout->addWidget(button);
     }
-    bar->addWidget(arrows);
     connect(m_sizeUp, &QToolButton::clicked, this, [this] { stepSize(1); });
     connect(m_sizeDown, &QToolButton::clicked, this, [this] { stepSize(-1); });
-    bar->addSeparator();
 
     const struct {
         const char *name;
@@ -194,18 +186,17 @@ void TTextOptionsWin::buildControls()
     } styles[]
         = {{"BoldButton", "粗体", "B"}, {"ItalicButton", "斜体", "I"}, {"UnderlineButton", "下划线", "U"}};
     for (std::size_t i = 0; i < m_style.size(); ++i) {
-        m_style[i] = toggle(
-            QLatin1String(styles[i].name), QString::fromUtf8(styles[i].hint), QLatin1String(styles[i].text));
+        m_style[i] = toggle(this, QLatin1String(styles[i].name), QString::fromUtf8(styles[i].hint),
+            QLatin1String(styles[i].text));
         QFont look = m_style[i]->font();
         look.setBold(i == 0);
         look.setItalic(i == 1);
         look.setUnderline(i == 2);
         m_style[i]->setFont(look);
-        bar->addWidget(m_style[i]);
+        place(m_style[i], QPoint(StyleX + int(i) * ToggleWidth, ToggleWidth));
         connect(
             m_style[i], &QToolButton::clicked, this, [this, i] { ApplyToText(Source::Style, m_style[i]); });
     }
-    bar->addSeparator();
 
     const struct {
         TextAlign align;
@@ -215,22 +206,23 @@ void TTextOptionsWin::buildControls()
     } aligns[] = {{TextAlign::Left, "LeftAlign", "左对齐", "≡←"},
         {TextAlign::Centre, "CenterAlign", "居中", "≡"}, {TextAlign::Right, "RightAlign", "右对齐", "→≡"},
         {TextAlign::Justify, "JustifyAlign", "两端对齐", "☰"}};
+    int alignX = AlignX;
     for (const auto &align : aligns) {
-        QToolButton *button
-            = toggle(QLatin1String(align.name), QString::fromUtf8(align.hint), QString::fromUtf8(align.text));
+        QToolButton *button = toggle(
+            this, QLatin1String(align.name), QString::fromUtf8(align.hint), QString::fromUtf8(align.text));
         m_align[std::size_t(align.align)] = button;
-        bar->addWidget(button);
+        place(button, QPoint(alignX, ToggleWidth));
+        alignX += ToggleWidth;
         connect(
             button, &QToolButton::clicked, this, [this, button] { ApplyToText(Source::Alignment, button); });
     }
-    bar->addSeparator();
 
-    m_colour = new QToolButton;
+    m_colour = new QToolButton(this);
     m_colour->setObjectName(QStringLiteral("ColorSelect"));
     m_colour->setToolTip(QStringLiteral("字体颜色"));
     m_colour->setFocusPolicy(Qt::NoFocus);
     m_colour->setAutoRaise(true);
-    bar->addWidget(m_colour);
+    place(m_colour, ColourAt);
     connect(m_colour, &QToolButton::clicked, this, &TTextOptionsWin::chooseColourClicked);
     setColour(makeTColor(0, 0, 0));
 }
