@@ -107,7 +107,10 @@ TextAlign alignFromCode(int code)
 } // namespace TextOptionsRules
 
 TTextOptionsWin::TTextOptionsWin(TextTarget &target, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_target(target)
+    : QWidget(parent,
+        Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | Qt::WindowCloseButtonHint),
+      m_target(target)
 {
     setObjectName(QStringLiteral("TTextOptionsWin"));
     setWindowTitle(QStringLiteral("文本样式"));

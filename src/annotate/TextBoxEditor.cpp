@@ -95,7 +95,7 @@ void TextBoxEditor::beginEditing(ObjectItem *item)
     m_text->setZValue(EditZValue);
     m_layer.addItem(m_text);
     m_object = item;
-    object.Text.clear();
+    object.Text = RichText();
     m_layer.setObject(item, object);
     connect(m_text, &TextEditItem::keyPressed, this, &TextBoxEditor::keyPressed);
     connect(m_text, &TextEditItem::cursorMoved, this, &TextBoxEditor::cursorMoved);
@@ -132,7 +132,8 @@ void TextBoxEditor::endEditing()
     m_text = nullptr;
     m_mouseInText = false;
     const QTextDocument *document = text->document();
-    const QString content = document->isEmpty() ? QString() : document->toHtml();
+    // Through HTML, which keeps every character's format and each paragraph's alignment.
+    const RichText content = document->isEmpty() ? RichText() : RichText(document->toHtml());
     m_layer.removeItem(text);
     text->deleteLater();
     ObjectItem *item = m_object;
