@@ -2,40 +2,11 @@
 // X display with a window manager, XTest draws on the board and presses its buttons and keys, and
 // the files the editor saves are read back.
 
-#include "OtherXClient.h"
-#include "X11TestSupport.h"
-#include "platform/x11/X11Desktop.h"
-#include "support/ProgramWindows.h"
-#include "support/TestSupport.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <optional>
+#include "ProgramEditorTest.h"
 
 namespace {
 
 using X11TestSupport::waitUntil;
-
-constexpr xcb_keysym_t KeyReturn = 0xff0d;
-const QRgb Grey = qRgb(180, 180, 180);
-
-// The client area of the program's viewable window whose title holds `title`.
-std::optional<QRect> windowTitled(const QString &title)
-{
-    for (const ProgramWindow &window : programWindows())
-        if (window.viewable && runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window.id,
-                                                                  QStringLiteral("_NET_WM_NAME")})
-                                   .contains(title))
-            return window.bounds;
-    return std::nullopt;
-}
 
 bool isRed(QRgb pixel)
 {
@@ -52,56 +23,8 @@ bool redNear(const QImage &image, QPoint centre, int reach)
     return false;
 }
 
-class ProgramDraw : public ::testing::Test {
+class ProgramDraw : public ProgramEditorTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_root.isValid());
-        const std::optional<QProcessEnvironment> environment =
-            privateProgramEnvironment(m_root.path(), {QStringLiteral("pictures")});
-        ASSERT_TRUE(environment);
-        QImage start(500, 350, QImage::Format_RGB32);
-        start.fill(Grey);
-        ASSERT_TRUE(start.save(picture(QStringLiteral("start.png"))));
-        m_desktop = X11Desktop::connect();
-        ASSERT_TRUE(m_desktop);
-        ASSERT_TRUE(m_keys.ok());
-        m_program = std::make_unique<QProcess>();
-        m_program->setProcessEnvironment(*environment);
-        m_program->setProcessChannelMode(QProcess::ForwardedChannels);
-        m_program->start(QStringLiteral(QUORBEL_CAPTURE_EXE), {picture(QStringLiteral("start.png"))});
-        ASSERT_TRUE(m_program->waitForStarted());
-        ASSERT_TRUE(waitUntil([] { return windowTitled(QStringLiteral("start.png")).has_value(); }, 20000))
-            << "the editor did not open";
-        // The editor brings itself forward once it is shown.
-        QTest::qWait(1000);
-    }
-
-    void TearDown() override
-    {
-        if (m_program && m_program->state() != QProcess::NotRunning) {
-            m_program->terminate();
-            if (!m_program->waitForFinished(10000))
-                m_program->kill();
-        }
-    }
-
-    QString picture(const QString &name) const { return m_root.filePath(QStringLiteral("pictures/") + name); }
-    InputService &input() { return m_desktop->services().input; }
-
-    void moveTo(QPoint point)
-    {
-        ASSERT_TRUE(input().movePointer(point));
-        input().sync();
-        QTest::qWait(60);
-    }
-    void click(QPoint point)
-    {
-        moveTo(point);
-        ASSERT_TRUE(input().click(MouseButton::Left));
-        input().sync();
-        QTest::qWait(200);
-    }
     void drag(QPoint from, QPoint to)
     {
         moveTo(from);
@@ -113,50 +36,16 @@ protected:
         input().sync();
         QTest::qWait(300);
     }
-    void key(int modifiers, xcb_keysym_t symbol)
-    {
-        m_keys.tap(modifiers, m_keys.keycode(symbol));
-        m_keys.sync();
-        QTest::qWait(100);
-    }
-    void type(const QString &text)
-    {
-        for (const QChar character : text)
-            key(0, xcb_keysym_t(character.unicode()));
-    }
-
-    // "另存为" with a bare name: the dialog opens in the picture's folder.
-    QImage saveAs(const QString &name)
-    {
-        key(OtherXClient::Ctrl, 's');
-        EXPECT_TRUE(waitUntil([] { return windowTitled(QStringLiteral("另存为")).has_value(); }, 10000));
-        QTest::qWait(500);
-        type(name);
-        key(0, KeyReturn);
-        const QString path = picture(name);
-        EXPECT_TRUE(waitUntil([&] { return QFileInfo(path).size() > 0; }, 10000)) << "not saved";
-        QTest::qWait(500);
-        return QImage(path).convertToFormat(QImage::Format_RGB32);
-    }
-
     // Opens the board, draws an arrow, a highlight and a filled rectangle, and presses OK.
     void drawObjects()
     {
-        key(0, 'd');
-        std::optional<QRect> board;
-        EXPECT_TRUE(waitUntil([&] { return (board = windowTitled(QStringLiteral("绘画"))).has_value(); }, 10000))
-            << "the board did not open";
-        QTest::qWait(800);
-        board = windowTitled(QStringLiteral("绘画"));
+        const std::optional<QRect> board = openBoard();
         if (!board) {
-            ADD_FAILURE() << "no board";
+            ADD_FAILURE() << "the board did not open";
             return;
         }
-        const QPoint origin = board->topLeft();
-        const int top = std::min(70, (board->height() - 300) / 2);
-        const auto tool = [&](int slot) { click(origin + QPoint(17, top + 30 * slot + 14)); };
-        // The view starts at x = 33 behind its frame, at 100 %.
-        const QPoint pictureAt = origin + QPoint(34, 1);
+        const auto tool = [&](int slot) { click(toolButton(*board, slot)); };
+        const QPoint pictureAt = onPicture(*board, QPoint(0, 0));
 
         tool(2); // line, with its arrow
         drag(pictureAt + QPoint(50, 60), pictureAt + QPoint(200, 130));
@@ -164,15 +53,8 @@ protected:
         drag(pictureAt + QPoint(50, 200), pictureAt + QPoint(250, 240));
         tool(5); // filled rectangle
         drag(pictureAt + QPoint(300, 50), pictureAt + QPoint(450, 150));
-        click(origin + QPoint(board->width() - 74 + 35, board->height() - 62 + 13));
-        EXPECT_TRUE(waitUntil([] { return !windowTitled(QStringLiteral("绘画")).has_value(); }, 10000))
-            << "OK did not close the board";
+        pressOk(*board);
     }
-
-    QTemporaryDir m_root;
-    std::unique_ptr<X11Desktop> m_desktop;
-    OtherXClient m_keys;
-    std::unique_ptr<QProcess> m_program;
 };
 
 TEST_F(ProgramDraw, ObjectsDrawnOnTheBoardAreSavedAndUndoRestoresThePicture)
