@@ -1,6 +1,7 @@
 #include "app/EditorFactory.h"
 
 #include "annotate/EditorDraw.h"
+#include "editor/EditorDialogCommands.h"
 #include "editor/EditorEffectCommands.h"
 #include "editor/EditorEmail.h"
 #include "editor/EditorFileCommands.h"
@@ -18,6 +19,9 @@ std::unique_ptr<TMainWin> EditorFactory::create()
     auto editor = std::make_unique<TMainWin>(m_settings, monitor);
     wireEditorPrint(*editor, m_settings, m_busy, monitor);
     wireEditorEffects(*editor, m_settings);
+    wireEditorDialogs(*editor, m_settings, [this](QWidget *dialog) {
+        return pickScreenColour ? pickScreenColour(dialog) : std::nullopt;
+    });
     wireEditorEmail(*editor, m_settings, settingsFolder);
     wireEditorDraw(*editor, settingsFolder, programFolder);
     EditorFileCommands &files = wireEditorFiles(*editor, m_settings, m_busy, monitor);

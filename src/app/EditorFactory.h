@@ -1,14 +1,18 @@
 #pragma once
 
+#include "common/TColor.h"
+
 #include <QRect>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BusyFlag;
 class EditorFileCommands;
 class TMainWin;
+class QWidget;
 class TProgramSettings;
 
 // Creates every editor window of the program, with each command that other parts of the program
@@ -46,6 +50,8 @@ public:
     // The automatic save found no output folder: the panel's settings dialog, with the
     // output-folder field focused.
     std::function<void()> openSettingsForOutputFolder;
+    // The screen colour picker for the canvas dialog's pick button, over the given dialog.
+    std::function<std::optional<TColor>(QWidget *dialog)> pickScreenColour;
     // An automatic save opened the output folder.
     std::function<void()> outputFolderOpened;
 

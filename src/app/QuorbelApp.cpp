@@ -10,6 +10,7 @@
 #include "capture/MagnifierBoxes.h"
 #include "platform/desktop/HotkeyService.h"
 #include "settings/HotkeyCodes.h"
+#include "tools/TColorPicker.h"
 
 QuorbelApp::QuorbelApp(const PanelStartup &startup, const PanelServices &services, Mode runMode) : m_services(services)
 {
@@ -26,6 +27,9 @@ QuorbelApp::QuorbelApp(const PanelStartup &startup, const PanelServices &service
     // The magnifier boxes sit on the panel's monitor, hidden or not.
     const auto capturePanelMonitor = [this] {
         return ::panelMonitor(m_services.desktop.screen.monitors(), m_panel.get());
+    };
+    m_editors->pickScreenColour = [this, capturePanelMonitor](QWidget *dialog) {
+        return PickScreenColor(m_services.desktop, capturePanelMonitor(), dialog);
     };
     for (auto &[slot, mode] : captureModeTable(m_services.desktop, m_settings, m_services.sound, capturePanelMonitor))
         m_controller->wireMode(slot, std::move(mode));
