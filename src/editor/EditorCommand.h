@@ -11,6 +11,7 @@ enum class EditorCommand {
     Open, SaveAs, SaveSelectionAs, Email, Print, Close,
     // Edit
     Undo, Redo, SelectAll, SelectNone, SelectionSize, InvertSelection, Crop, Cut, Copy, Paste, Delete,
+    Pixelate, BlurOut, BlackOut,
     RotateLeft, RotateRight, FlipHorizontal, FlipVertical, Resize, CanvasSize, ExpandCanvas,
     BrightnessContrastGamma, HueSaturationLightness, RgbLevels, SharpenBlur, BackgroundTransparency,
     // Draw, Effects

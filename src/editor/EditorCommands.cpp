@@ -3,11 +3,14 @@
 #include "editor/ImageDocument.h"
 #include "platform/imaging/AlphaByColour.h"
 #include "platform/imaging/ColourFilters.h"
+#include "platform/imaging/Redaction.h"
 #include "platform/imaging/RotateFlip.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+
+#include <random>
 
 EditorCommands::EditorCommands(ImageDocument &document) : m_document(document)
 {
@@ -167,6 +170,34 @@ void EditorCommands::negative()
 {
     const QRegion area = m_document.hasSelection() ? m_document.selectionRegion() : QRegion(m_document.picture().rect());
     m_document.edit([&area](Picture &p) { Imaging::negative(p, area); }, area);
+}
+
+bool EditorCommands::redact(Redaction kind)
+{
+    if (!m_document.hasSelection())
+        return false;
+    const QRegion area = m_document.selectionRegion();
+    if (area.isEmpty())
+        return false;
+    const int block = Imaging::redactionBlockSize(area.boundingRect());
+    // A fresh seed every time, so the noise of one redaction tells nothing about another's.
+    const std::uint32_t seed = std::random_device()();
+    m_document.edit(
+        [&](Picture &p) {
+            switch (kind) {
+            case Redaction::Pixelate:
+                Imaging::pixelate(p, area, block, seed);
+                break;
+            case Redaction::BlurOut:
+                Imaging::blurOut(p, area, block, seed);
+                break;
+            case Redaction::BlackOut:
+                Imaging::blackOut(p, area);
+                break;
+            }
+        },
+        area);
+    return true;
 }
 
 void EditorCommands::sepiaTone()

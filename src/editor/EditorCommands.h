@@ -7,7 +7,7 @@
 class ImageDocument;
 
 // The editing commands that change the picture or the selection without a dialog: crop, copy,
-// cut, paste, delete, the selection commands, rotate and flip, grayscale, sepia, negative and
+// cut, paste, delete, the selection commands, redaction, rotate and flip, grayscale, sepia, negative and
 // the transparent background. They work on the document (each picture change is one undo point
 // through its edit entry point) and the system clipboard, never on a widget; the frame shows
 // their messages and applies zoom rules from what they return.
@@ -31,6 +31,12 @@ public:
     // Copy, then clear the selected pixels (transparent with an alpha plane, else white).
     bool cut();
     bool deleteSelection();
+
+    // Hiding the selected pixels (any shape) before the picture is shared, as one undo step:
+    // pixelated in blocks of at least 12 pixels with a little noise per block, pixelated and then
+    // blurred, or painted black. False (nothing done) without a selection.
+    enum class Redaction { Pixelate, BlurOut, BlackOut };
+    bool redact(Redaction kind);
 
     struct PasteResult {
         bool pasted = false;      // false: the clipboard holds no picture

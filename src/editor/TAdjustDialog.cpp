@@ -132,6 +132,7 @@ void TAdjustDialog::buildControls()
     for (int i = 0; i < sliderCount; ++i)
         sliderMoved(i);
     SetDialogClientSize(this, ClientWidth, clientHeight);
+    setFixedSize(size());
 }
 
 Picture TAdjustDialog::makeThumbnail(const Picture &source)

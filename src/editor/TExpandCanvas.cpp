@@ -125,6 +125,7 @@ TExpandCanvas::TExpandCanvas(ImageDocument &document, const TProgramSettings &se
     connect(m_height, &NumberEdit::numberChanged, this, &TExpandCanvas::refreshSizeLabel);
     refreshSizeLabel();
     SetDialogClientSize(this, ClientWidth, ClientHeight);
+    setFixedSize(size());
 }
 
 void TExpandCanvas::showEvent(QShowEvent *event)

@@ -37,6 +37,7 @@ TResizeImage::TResizeImage(ImageDocument &document, QWidget *parent)
     connect(m_height, &NumberEdit::numberChanged, this, &TResizeImage::heightChanged);
     connect(m_sizes, &QComboBox::activated, this, &TResizeImage::standardSizeChosen);
     SetDialogClientSize(this, ClientWidth, ClientHeight);
+    setFixedSize(size());
 }
 
 void TResizeImage::showEvent(QShowEvent *event)

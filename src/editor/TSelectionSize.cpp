@@ -38,6 +38,7 @@ TSelectionSize::TSelectionSize(ImageDocument &document, const TProgramSettings &
     m_height->setNumber(document.hasSelection() ? box.height() : 0);
     connect(m_sizes, &QComboBox::activated, this, &TSelectionSize::standardSizeChosen);
     SetDialogClientSize(this, ClientWidth, ClientHeight);
+    setFixedSize(size());
 }
 
 void TSelectionSize::showEvent(QShowEvent *event)

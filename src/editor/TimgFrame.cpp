@@ -124,7 +124,7 @@ void TimgFrame::buildMenus()
     add(edit,
         {int(C::Undo), int(C::Redo), Sep, int(C::SelectAll), int(C::SelectNone), int(C::SelectionSize),
             int(C::InvertSelection), Sep, int(C::Crop), int(C::Cut), int(C::Copy), int(C::Paste),
-            int(C::Delete), Sep});
+            int(C::Delete), Sep, int(C::Pixelate), int(C::BlurOut), int(C::BlackOut), Sep});
     rotateMenu(edit);
     add(edit,
         {int(C::Resize), int(C::CanvasSize), int(C::ExpandCanvas), Sep, int(C::BrightnessContrastGamma),
@@ -172,6 +172,7 @@ void TimgFrame::buildMenus()
         {int(C::SelectionSize), int(C::InvertSelection), Sep, int(C::Crop), int(C::Cut), int(C::Copy)});
     m_selectionMenu->addAction(m_contextPaste);
     m_selectionMenu->addAction(action(C::Delete));
+    add(m_selectionMenu, {Sep, int(C::Pixelate), int(C::BlurOut), int(C::BlackOut)});
     for (QMenu *menu : {m_generalMenu, m_selectionMenu})
         connect(menu, &QMenu::aboutToShow, this, &TimgFrame::refreshEnabling);
 }
@@ -321,6 +322,9 @@ bool TimgFrame::available(EditorCommand id) const
     case C::Crop:
     case C::Cut:
     case C::Delete:
+    case C::Pixelate:
+    case C::BlurOut:
+    case C::BlackOut:
     case C::SelectNone:
     case C::InvertSelection:
     case C::ZoomToSelection:

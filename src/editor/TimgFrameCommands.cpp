@@ -76,6 +76,12 @@ bool TimgFrame::runBuiltIn(EditorCommand id)
         return true;
     case C::Delete:
         return m_commands.deleteSelection();
+    case C::Pixelate:
+        return m_commands.redact(EditorCommands::Redaction::Pixelate);
+    case C::BlurOut:
+        return m_commands.redact(EditorCommands::Redaction::BlurOut);
+    case C::BlackOut:
+        return m_commands.redact(EditorCommands::Redaction::BlackOut);
     case C::RotateLeft:
         m_commands.rotateLeft();
         return true;

@@ -1,6 +1,7 @@
 #include "common/CapturedPicture.h"
 #include "editor/EditorCommands.h"
 #include "editor/ImageDocument.h"
+#include "platform/codecs/Codecs.h"
 #include "platform/imaging/ColourFilters.h"
 #include "support/TestSupport.h"
 
@@ -189,4 +190,68 @@ TEST_F(Commands, SelectionBitmapOfAFreehandShape)
     ASSERT_EQ(bitmap.size(), QSize(20, 20));
     EXPECT_EQ(bitmap.constRow(1)[1] & 0xffffffu, 0u);
     EXPECT_EQ(bitmap.constRow(19)[19] & 0xffffffu, qRgb(255, 0, 0) & 0xffffffu);
+}
+
+namespace {
+
+// Black one-pixel "text" on white.
+Picture textLike(int width, int height)
+{
+    Picture picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.row(y)[x] = (x + y) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    return picture;
+}
+
+} // namespace
+
+TEST(Redaction, RedactedSelectionSavedAsPngHoldsNoneOfItsPixels)
+{
+    const struct {
+        EditorCommands::Redaction kind;
+        Selection selection;
+        double unchangedShare; // of the area's pixels that may keep their value
+    } cases[] = {{EditorCommands::Redaction::Pixelate, Selection::rectangle(QRect(24, 12, 48, 36)), 0},
+        {EditorCommands::Redaction::BlurOut, Selection::rectangle(QRect(24, 12, 48, 36)), 0},
+        {EditorCommands::Redaction::BlackOut, Selection::rectangle(QRect(24, 12, 48, 36)), 0.5},
+        // Blocks cut by a curved edge may hold a pixel or two whose mean stays white.
+        {EditorCommands::Redaction::Pixelate, Selection::ellipse(QRect(10, 5, 70, 40)), 0.05},
+        {EditorCommands::Redaction::BlurOut, Selection::polygon(QPolygon({{5, 5}, {90, 10}, {40, 55}})), 0.05}};
+    for (const auto &c : cases) {
+        ImageDocument doc;
+        EditorCommands commands(doc);
+        const Picture original = textLike(100, 60);
+        doc.setPicture(original);
+        EXPECT_FALSE(commands.redact(c.kind)); // nothing selected
+        doc.setSelection(c.selection);
+        const QRegion area = doc.selectionRegion();
+        ASSERT_TRUE(commands.redact(c.kind));
+        EXPECT_EQ(doc.undoCount(), 1);
+
+        FormatParams params;
+        params.fileType = FileType::Png;
+        const Result<QByteArray> png = Codecs::encode(doc.picture(), params);
+        ASSERT_TRUE(png.ok());
+        const Result<LoadedPicture> saved = Codecs::read(*png);
+        ASSERT_TRUE(saved.ok());
+        const Picture &result = saved->picture;
+        int unchanged = 0;
+        int inside = 0;
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const QRgb was = original.constRow(y)[x] & 0xffffff;
+                const QRgb now = result.constRow(y)[x] & 0xffffff;
+                if (area.contains(QPoint(x, y))) {
+                    ++inside;
+                    unchanged += now == was;
+                } else {
+                    ASSERT_EQ(now, was) << x << "," << y;
+                }
+            }
+        }
+        EXPECT_LE(unchanged, c.unchangedShare * inside) << int(c.kind);
+        doc.undo();
+        EXPECT_EQ(doc.picture(), original);
+    }
 }
