@@ -5,12 +5,14 @@
 #include "editor/EditorCommands.h"
 #include "editor/ImageDocument.h"
 #include "editor/ImageView.h"
+#include "editor/TAdjustDialog.h"
 #include "platform/imaging/ViewReduction.h"
 #include "platform/picture/PictureMemory.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QSlider>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -183,6 +185,27 @@ COMMAND_BENCH(Grayscale, nullptr, c.grayscale());
 COMMAND_BENCH(GrayscaleEllipse, selectEllipse, c.grayscale());
 COMMAND_BENCH(Sepia, nullptr, c.sepiaTone());
 COMMAND_BENCH(Negative, nullptr, c.negative());
+COMMAND_BENCH(PixelateEllipse, selectEllipse, c.redact(EditorCommands::Redaction::Pixelate));
+COMMAND_BENCH(BlurOutEllipse, selectEllipse, c.redact(EditorCommands::Redaction::BlurOut));
+
+// A slider move in the colour dialogs as the user sees it: the after thumbnail made again from
+// the 200 × 150 before one with the new values, and put on screen as a pixmap.
+void BM_AdjustDialogSliderMove(benchmark::State &state)
+{
+    ImageDocument document;
+    document.setPicture(BenchPictures::shot());
+    TProgramSettings settings;
+    TAdjustDialog dialog(state.range(0) ? hslDesign() : bcgDesign(), document, settings, qRgb(200, 200, 200));
+    dialog.show();
+    int value = 0;
+    for (auto _ : state) {
+        value = (value + 7) % 100;
+        dialog.slider(0)->setValue(value);
+        dialog.updateAfterThumbnail();
+    }
+    dialog.reject();
+}
+BENCHMARK(BM_AdjustDialogSliderMove)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 COMMAND_BENCH(NegativeEllipse, selectEllipse, c.negative());
 
 void BM_Paste(benchmark::State &state)

@@ -1,7 +1,8 @@
 // Opens one of the editor's size or colour dialogs over an editor for looking at it by hand (not
 // part of the product):
 //   dialogs_preview <picture> <command> [--select x,y,w,h] [--grab out.png]
-// <command> is resize, canvas, expand, selection, bcg, hsl, rgb or sharpen. The colour dialogs
+// <command> is resize, canvas, expand, selection, bcg, hsl, rgb or sharpen, or one of the
+// redactions pixelate, blurout and blackout (with --select). The colour dialogs
 // start with their sliders moved, so the after thumbnail shows an effect. With --grab the screen
 // is saved once the dialog has settled, and the program quits.
 #include "editor/EditorDialogCommands.h"
@@ -10,6 +11,7 @@
 #include "settings/TProgramSettings.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
@@ -35,7 +37,8 @@ int main(int argc, char **argv)
         {QStringLiteral("selection"), EditorCommand::SelectionSize},
         {QStringLiteral("bcg"), EditorCommand::BrightnessContrastGamma},
         {QStringLiteral("hsl"), EditorCommand::HueSaturationLightness}, {QStringLiteral("rgb"), EditorCommand::RgbLevels},
-        {QStringLiteral("sharpen"), EditorCommand::SharpenBlur}};
+        {QStringLiteral("sharpen"), EditorCommand::SharpenBlur}, {QStringLiteral("pixelate"), EditorCommand::Pixelate},
+        {QStringLiteral("blurout"), EditorCommand::BlurOut}, {QStringLiteral("blackout"), EditorCommand::BlackOut}};
     const auto command = commands.find(args[2]);
     if (command == commands.end()) {
         std::fprintf(stderr, "unknown command %s\n", qPrintable(args[2]));
@@ -68,6 +71,7 @@ int main(int argc, char **argv)
             grab = args[i + 1];
         }
     }
+    editor.askSaveBeforeClose = [] { return int(QMessageBox::No); };
     editor.show();
     if (!grab.isEmpty()) {
         QTimer::singleShot(1500, [&] {

@@ -86,7 +86,9 @@ void blurOut(Picture &picture, const QRegion &area, int blockSize, std::uint32_t
 {
     blockSize = std::max(blockSize, MinimumRedactionBlock);
     pixelate(picture, area, blockSize, seed);
-    blur(picture, area, std::min(blockSize, 100));
+    // A block's width smooths the block edges away; a wider blur would add nothing but time (a
+    // radius of 100 over a tall capture takes seconds).
+    blur(picture, area, std::min(blockSize, 24));
 }
 
 void blackOut(Picture &picture, const QRegion &area)

@@ -24,7 +24,8 @@ int redactionBlockSize(const QRect &area);
 // them the same way and compares the block means: the means no longer match exactly.
 void pixelate(Picture &picture, const QRegion &area, int blockSize, std::uint32_t seed);
 
-// Blur-out: the area is pixelated, then blurred with a radius of the block size. The blur alone
+// Blur-out: the area is pixelated, then blurred with a radius of the block size (at most 24
+// pixels), which hides the block edges. The blur alone
 // could be partly undone by deconvolution; after pixelation there is nothing finer than a block
 // left to recover.
 void blurOut(Picture &picture, const QRegion &area, int blockSize, std::uint32_t seed);
