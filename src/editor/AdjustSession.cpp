@@ -36,7 +36,8 @@ AdjustSession::~AdjustSession()
 void AdjustSession::produce(
     const AdjustValues &values, const Imaging::Progress &progress, const Imaging::Progress &cachedSteps)
 {
-    const QRegion area = m_document.hasSelection() ? m_document.selectionRegion() : QRegion(m_document.picture().rect());
+    const QRegion area
+        = m_document.hasSelection() ? m_document.selectionRegion() : QRegion(m_document.picture().rect());
     if (cached(values)) {
         if (cachedSteps) {
             cachedSteps(0);
@@ -51,7 +52,8 @@ void AdjustSession::produce(
         }
         return;
     }
-    m_document.edit([&](Picture &picture) { applyAdjustment(m_kind, values, picture, area, progress); }, area);
+    m_document.edit(
+        [&](Picture &picture) { applyAdjustment(m_kind, values, picture, area, progress); }, area);
     m_cache = m_document.picture();
     m_cacheValues = values;
 }

@@ -42,7 +42,8 @@ public:
 private:
     void restore();
     void dropSaved();
-    void produce(const AdjustValues &values, const Imaging::Progress &progress, const Imaging::Progress &cachedSteps);
+    void produce(
+        const AdjustValues &values, const Imaging::Progress &progress, const Imaging::Progress &cachedSteps);
 
     ImageDocument &m_document;
     AdjustKind m_kind;

@@ -39,7 +39,8 @@ bool runSelectionSize(TMainWin &editor, TProgramSettings &settings)
 
 bool runAdjust(TMainWin &editor, TProgramSettings &settings, const AdjustDialogDesign &design)
 {
-    TAdjustDialog dialog(design, editor.document(), settings, toQColor(settings.EditorBackgroundColor).rgb(), &editor);
+    TAdjustDialog dialog(
+        design, editor.document(), settings, toQColor(settings.EditorBackgroundColor).rgb(), &editor);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     settings = dialog.editedSettings();
@@ -54,18 +55,34 @@ void wireEditorDialogs(TMainWin &editor, TProgramSettings &settings, ScreenColou
     const auto wire = [&](EditorCommand id, std::function<bool()> run, bool opensDialog) {
         editor.wireCommand(id, {.run = std::move(run), .available = hasPicture, .opensDialog = opensDialog});
     };
-    wire(EditorCommand::Resize, [&editor] { return runResize(editor); }, true);
+    wire(
+        EditorCommand::Resize, [&editor] { return runResize(editor); }, true);
     // Only the resize dialog holds DialogShowing; the canvas and selection-size dialogs never did.
-    wire(EditorCommand::CanvasSize,
-        [&editor, &settings, pickScreenColour] { return runCanvas(editor, settings, false, pickScreenColour); }, false);
-    wire(EditorCommand::ExpandCanvas,
-        [&editor, &settings, pickScreenColour] { return runCanvas(editor, settings, true, pickScreenColour); }, false);
-    wire(EditorCommand::SelectionSize, [&editor, &settings] { return runSelectionSize(editor, settings); }, false);
-    wire(EditorCommand::BrightnessContrastGamma,
+    wire(
+        EditorCommand::CanvasSize,
+        [&editor, &settings, pickScreenColour] {
+            return runCanvas(editor, settings, false, pickScreenColour);
+        },
+        false);
+    wire(
+        EditorCommand::ExpandCanvas,
+        [&editor, &settings, pickScreenColour] {
+            return runCanvas(editor, settings, true, pickScreenColour);
+        },
+        false);
+    wire(
+        EditorCommand::SelectionSize, [&editor, &settings] { return runSelectionSize(editor, settings); },
+        false);
+    wire(
+        EditorCommand::BrightnessContrastGamma,
         [&editor, &settings] { return runAdjust(editor, settings, bcgDesign()); }, true);
-    wire(EditorCommand::HueSaturationLightness,
+    wire(
+        EditorCommand::HueSaturationLightness,
         [&editor, &settings] { return runAdjust(editor, settings, hslDesign()); }, true);
-    wire(EditorCommand::RgbLevels, [&editor, &settings] { return runAdjust(editor, settings, rgbDesign()); }, true);
-    wire(EditorCommand::SharpenBlur,
+    wire(
+        EditorCommand::RgbLevels, [&editor, &settings] { return runAdjust(editor, settings, rgbDesign()); },
+        true);
+    wire(
+        EditorCommand::SharpenBlur,
         [&editor, &settings] { return runAdjust(editor, settings, sharpenBlurDesign()); }, true);
 }

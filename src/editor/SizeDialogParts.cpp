@@ -64,15 +64,25 @@ void addButtons(QDialog *dialog, int clientWidth, int clientHeight, const std::f
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
-std::optional<int> checkedNumber(NumberEdit *box, bool (*valid)(int), const QString &message,
-    const std::function<void(const QString &)> &say)
+std::optional<QSize> checkedSize(
+    const Boxes &boxes, bool (*valid)(int), const std::function<void(const QString &)> &say)
 {
-    const std::optional<int> number = SizeRules::wholeNumber(box->text());
-    if (number && valid(*number))
-        return number;
-    say(message);
-    box->setFocus();
-    return std::nullopt;
+    const struct {
+        NumberEdit *box;
+        QString message;
+    } checks[]
+        = {{boxes.width, QStringLiteral("无效的宽度!")}, {boxes.height, QStringLiteral("无效的高度!")}};
+    int numbers[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const std::optional<int> number = SizeRules::wholeNumber(checks[i].box->text());
+        if (!number || !valid(*number)) {
+            say(checks[i].message);
+            checks[i].box->setFocus();
+            return std::nullopt;
+        }
+        numbers[i] = *number;
+    }
+    return QSize(numbers[0], numbers[1]);
 }
 
 } // namespace SizeDialogParts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -29,10 +30,11 @@ QComboBox *addStandardSizes(QWidget *dialog, int x, int y, int width);
 // "确定" (default) and "取消" at the bottom right of a client area of the given size.
 void addButtons(QDialog *dialog, int clientWidth, int clientHeight, const std::function<void()> &ok);
 
-// The box as a whole number satisfying `valid`; otherwise `message` is shown through `say`, the
-// box takes the focus and none is returned.
-std::optional<int> checkedNumber(NumberEdit *box, bool (*valid)(int), const QString &message,
-    const std::function<void(const QString &)> &say);
+// The two boxes as whole numbers satisfying `valid`, the width checked first. For the first box
+// that fails, "无效的宽度!" or "无效的高度!" is shown through `say`, that box takes the focus and none
+// is returned.
+std::optional<QSize> checkedSize(
+    const Boxes &boxes, bool (*valid)(int), const std::function<void(const QString &)> &say);
 
 inline bool positive(int value)
 {
@@ -41,15 +43,6 @@ inline bool positive(int value)
 inline bool notNegative(int value)
 {
     return value >= 0;
-}
-
-inline QString invalidWidthMessage()
-{
-    return QStringLiteral("无效的宽度!");
-}
-inline QString invalidHeightMessage()
-{
-    return QStringLiteral("无效的高度!");
 }
 
 } // namespace SizeDialogParts

@@ -1,8 +1,8 @@
 #include "editor/TAdjustDialog.h"
 
 #include "common/DialogPlacement.h"
-#include "editor/ImageDocument.h"
 #include "editor/EditorCommands.h"
+#include "editor/ImageDocument.h"
 #include "platform/imaging/Resample.h"
 
 #include <QApplication>
@@ -31,7 +31,8 @@ QString valueText(int value, int divisor)
 QLabel *thumbnailView(QWidget *parent, int x)
 {
     auto *view = new QLabel(parent);
-    view->setGeometry(x, 26, TAdjustDialog::ThumbnailSize.width() + 2, TAdjustDialog::ThumbnailSize.height() + 2);
+    view->setGeometry(
+        x, 26, TAdjustDialog::ThumbnailSize.width() + 2, TAdjustDialog::ThumbnailSize.height() + 2);
     view->setFrameShape(QFrame::Box);
     view->setAlignment(Qt::AlignCenter);
     view->setAutoFillBackground(true);
@@ -143,9 +144,11 @@ Picture TAdjustDialog::makeThumbnail(const Picture &source)
     const double height = source.height();
     QSize size;
     if (4.0 * height < 3.0 * width)
-        size = QSize(ThumbnailSize.width(), std::max(1, int(std::lround(ThumbnailSize.width() * height / width))));
+        size = QSize(
+            ThumbnailSize.width(), std::max(1, int(std::lround(ThumbnailSize.width() * height / width))));
     else
-        size = QSize(std::max(1, int(std::lround(ThumbnailSize.height() * width / height))), ThumbnailSize.height());
+        size = QSize(
+            std::max(1, int(std::lround(ThumbnailSize.height() * width / height))), ThumbnailSize.height());
     return Imaging::resample(source, size, Imaging::ResampleFilter::Linear);
 }
 
@@ -187,7 +190,8 @@ AdjustValues TAdjustDialog::values() const
 void TAdjustDialog::sliderMoved(int index)
 {
     const AdjustDialogDesign::Slider &spec = m_design.sliders[std::size_t(index)];
-    m_valueBoxes[std::size_t(index)]->setText(valueText(m_sliders[std::size_t(index)]->value(), spec.divisor));
+    m_valueBoxes[std::size_t(index)]->setText(
+        valueText(m_sliders[std::size_t(index)]->value(), spec.divisor));
     if (m_shown)
         m_sliderTimer.start();
 }
@@ -243,7 +247,8 @@ void TAdjustDialog::previewPressed()
             QThread::msleep(10);
         setProgress(percent);
     };
-    m_session->preview(values(), [this](int percent) { setProgress(percent); }, cachedSteps);
+    m_session->preview(
+        values(), [this](int percent) { setProgress(percent); }, cachedSteps);
     showProgress(false);
     // Hiding the dialog would end the press as the pointer's grab goes with the window, so
     // the editor window takes the grab and its release ends the preview.
@@ -293,7 +298,8 @@ void TAdjustDialog::BntOKClick()
                 QThread::msleep(10);
             setProgress(percent);
         };
-        m_session->apply(current, [this](int percent) { setProgress(percent); }, cachedSteps);
+        m_session->apply(
+            current, [this](int percent) { setProgress(percent); }, cachedSteps);
         showProgress(false);
     }
     m_settings.*m_design.keepSettings = m_keep->isChecked();
@@ -318,7 +324,8 @@ AdjustDialogDesign bcgDesign()
             {QStringLiteral("灰度:"), 10, 1000, 10, 100}},
         &TProgramSettings::BCGKeepSettings,
         [](const TProgramSettings &s) {
-            return AdjustValues {s.LastBrightness, s.LastContrast, int(std::lround(s.LastGamma / 1000.0 * 100))};
+            return AdjustValues {
+                s.LastBrightness, s.LastContrast, int(std::lround(s.LastGamma / 1000.0 * 100))};
         },
         [](TProgramSettings &s, const AdjustValues &v) {
             s.LastBrightness = v[0];
@@ -333,7 +340,9 @@ AdjustDialogDesign hslDesign()
         {{QStringLiteral("色度:"), -100, 100, 1, 1}, {QStringLiteral("饱和度:"), -100, 100, 1, 1},
             {QStringLiteral("明度:"), -100, 100, 10, 1}},
         &TProgramSettings::HSLKeepSettings,
-        [](const TProgramSettings &s) { return AdjustValues {s.LastHue, s.LastSaturation, s.LastLightness}; },
+        [](const TProgramSettings &s) {
+            return AdjustValues {s.LastHue, s.LastSaturation, s.LastLightness};
+        },
         [](TProgramSettings &s, const AdjustValues &v) {
             s.LastHue = v[0];
             s.LastSaturation = v[1];
@@ -347,7 +356,9 @@ AdjustDialogDesign rgbDesign()
         {{QStringLiteral("红:"), -255, 255, 1, 1}, {QStringLiteral("绿:"), -255, 255, 1, 1},
             {QStringLiteral("蓝:"), -255, 255, 10, 1}},
         &TProgramSettings::RGBKeepSettings,
-        [](const TProgramSettings &s) { return AdjustValues {s.LastRed, s.LastGreen, s.LastBlue}; },
+        [](const TProgramSettings &s) {
+            return AdjustValues {s.LastRed, s.LastGreen, s.LastBlue};
+        },
         [](TProgramSettings &s, const AdjustValues &v) {
             s.LastRed = v[0];
             s.LastGreen = v[1];
@@ -359,6 +370,8 @@ AdjustDialogDesign sharpenBlurDesign()
 {
     return {AdjustKind::SharpenBlur, "TSharpenBlur", QStringLiteral("锐化 / 模糊"),
         {{QStringLiteral("锐化 / 模糊:"), -10, 10, 1, 1}}, &TProgramSettings::SBKeepSettings,
-        [](const TProgramSettings &s) { return AdjustValues {s.LastSharpBlur, 0, 0}; },
+        [](const TProgramSettings &s) {
+            return AdjustValues {s.LastSharpBlur, 0, 0};
+        },
         [](TProgramSettings &s, const AdjustValues &v) { s.LastSharpBlur = v[0]; }};
 }

@@ -69,9 +69,11 @@ TExpandCanvas::TExpandCanvas(ImageDocument &document, const TProgramSettings &se
 {
     setObjectName(QStringLiteral("TExpandCanvas"));
     setWindowTitle(expandMode ? QStringLiteral("扩大画布") : QStringLiteral("画布大小"));
-    informationMessage = [this](const QString &text) { QMessageBox::information(this, programTitle(), text); };
+    informationMessage
+        = [this](const QString &text) { QMessageBox::information(this, programTitle(), text); };
 
-    SizeDialogParts::addHeading(this, expandMode ? QStringLiteral("扩大按 :") : QStringLiteral("新大小 : "), 12, 14);
+    SizeDialogParts::addHeading(
+        this, expandMode ? QStringLiteral("扩大按 :") : QStringLiteral("新大小 : "), 12, 14);
     const SizeDialogParts::Boxes boxes = SizeDialogParts::addSizeBoxes(this, 100, 12, 10000, 10000);
     m_width = boxes.width;
     m_height = boxes.height;
@@ -84,13 +86,14 @@ TExpandCanvas::TExpandCanvas(ImageDocument &document, const TProgramSettings &se
         button->setCheckable(true);
         button->setAutoRaise(false);
         button->setIcon(anchorIcon(i + 1));
-        button->setGeometry(ClientWidth - 12 - 3 * AnchorSide + (i % 3) * AnchorSide, 10 + (i / 3) * AnchorSide,
-            AnchorSide, AnchorSide);
+        button->setGeometry(ClientWidth - 12 - 3 * AnchorSide + (i % 3) * AnchorSide,
+            10 + (i / 3) * AnchorSide, AnchorSide, AnchorSide);
         anchors->addButton(button, i + 1);
         m_anchors[std::size_t(i)] = button;
     }
 
-    auto *sizeCaption = new QLabel(expandMode ? QStringLiteral("新画布大小 : ") : QStringLiteral("旧大小 : "), this);
+    auto *sizeCaption
+        = new QLabel(expandMode ? QStringLiteral("新画布大小 : ") : QStringLiteral("旧大小 : "), this);
     sizeCaption->setGeometry(12, 88, 90, 18);
     m_sizeLabel = new QLabel(this);
     m_sizeLabel->setObjectName(QStringLiteral("SizeLabel"));
@@ -118,7 +121,8 @@ TExpandCanvas::TExpandCanvas(ImageDocument &document, const TProgramSettings &se
         m_width->setNumber(m_pictureSize.width());
         m_height->setNumber(m_pictureSize.height());
     }
-    const int pressed = m_settings.ExpandCanvasPos >= 1 && m_settings.ExpandCanvasPos <= 9 ? m_settings.ExpandCanvasPos : 5;
+    const int pressed
+        = m_settings.ExpandCanvasPos >= 1 && m_settings.ExpandCanvasPos <= 9 ? m_settings.ExpandCanvasPos : 5;
     anchorButton(pressed)->setChecked(true);
     m_colour->setColor(toQColor(m_settings.ExpandCanvasColor));
     connect(m_width, &NumberEdit::numberChanged, this, &TExpandCanvas::refreshSizeLabel);
@@ -142,9 +146,9 @@ QString TExpandCanvas::sizeLabelText() const
 void TExpandCanvas::refreshSizeLabel()
 {
     // The arrows' positions: the typed numbers held to their range.
-    const QSize shown = m_expandMode
-        ? QSize(m_pictureSize.width() + m_width->clampedNumber(), m_pictureSize.height() + m_height->clampedNumber())
-        : m_pictureSize;
+    const QSize shown = m_expandMode ? QSize(m_pictureSize.width() + m_width->clampedNumber(),
+                            m_pictureSize.height() + m_height->clampedNumber())
+                                     : m_pictureSize;
     m_sizeLabel->setText(QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height()));
 }
 
@@ -172,27 +176,26 @@ int TExpandCanvas::pressedAnchor() const
 
 void TExpandCanvas::BntOKClick()
 {
-    using namespace SizeDialogParts;
     for (NumberEdit *box : {m_width, m_height}) {
         if (box->text().trimmed().isEmpty())
             box->setNumber(0);
     }
-    const auto width = checkedNumber(m_width, notNegative, invalidWidthMessage(), informationMessage);
-    if (!width)
+    const auto typed
+        = SizeDialogParts::checkedSize({m_width, m_height}, SizeDialogParts::notNegative, informationMessage);
+    if (!typed)
         return;
-    const auto height = checkedNumber(m_height, notNegative, invalidHeightMessage(), informationMessage);
-    if (!height)
-        return;
+    const int width = typed->width();
+    const int height = typed->height();
     const int anchor = pressedAnchor();
     m_settings.ExpandCanvasPos = anchor;
     if (m_expandMode) {
-        m_settings.ExpandCanvasW = *width;
-        m_settings.ExpandCanvasH = *height;
+        m_settings.ExpandCanvasW = width;
+        m_settings.ExpandCanvasH = height;
     }
     m_settings.ExpandCanvasColor = fromQColor(m_colour->color());
-    if (const auto target = SizeRules::canvasTarget(m_expandMode, m_pictureSize, *width, *height)) {
-        const Picture canvas = Imaging::resizeCanvas(m_document.picture(), *target, SizeRules::horizontalAnchor(anchor),
-            SizeRules::verticalAnchor(anchor), m_colour->color().rgb());
+    if (const auto target = SizeRules::canvasTarget(m_expandMode, m_pictureSize, width, height)) {
+        const Picture canvas = Imaging::resizeCanvas(m_document.picture(), *target,
+            SizeRules::horizontalAnchor(anchor), SizeRules::verticalAnchor(anchor), m_colour->color().rgb());
         if (!canvas.isEmpty())
             m_document.replacePicture(canvas);
     }

@@ -54,7 +54,7 @@ private:
     std::function<std::optional<TColor>()> m_pickScreenColour;
     NumberEdit *m_width = nullptr;
     NumberEdit *m_height = nullptr;
-    std::array<QToolButton *, 9> m_anchors{};
+    std::array<QToolButton *, 9> m_anchors {};
     ColorSwatch *m_colour = nullptr;
     QLabel *m_sizeLabel = nullptr;
 };

@@ -22,7 +22,8 @@ TResizeImage::TResizeImage(ImageDocument &document, QWidget *parent)
 {
     setObjectName(QStringLiteral("TResizeImage"));
     setWindowTitle(QStringLiteral("调整大小"));
-    informationMessage = [this](const QString &text) { QMessageBox::information(this, programTitle(), text); };
+    informationMessage
+        = [this](const QString &text) { QMessageBox::information(this, programTitle(), text); };
 
     SizeDialogParts::addHeading(this, QStringLiteral("调整大小 :"), 12, 14);
     const SizeDialogParts::Boxes boxes = SizeDialogParts::addSizeBoxes(this, 100, 12, 10000, 10000);
@@ -83,14 +84,11 @@ void TResizeImage::standardSizeChosen(int index)
 
 void TResizeImage::BntOKClick()
 {
-    using namespace SizeDialogParts;
-    const auto width = checkedNumber(m_width, positive, invalidWidthMessage(), informationMessage);
-    if (!width)
+    const auto typed
+        = SizeDialogParts::checkedSize({m_width, m_height}, SizeDialogParts::positive, informationMessage);
+    if (!typed)
         return;
-    const auto height = checkedNumber(m_height, positive, invalidHeightMessage(), informationMessage);
-    if (!height)
-        return;
-    QSize target = SizeRules::fitToProportions(QSize(*width, *height), m_document.picture().size());
+    QSize target = SizeRules::fitToProportions(*typed, m_document.picture().size());
     // A very flat picture fitted to a narrow size would lose its last row: keep one.
     target = target.expandedTo(QSize(1, 1));
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

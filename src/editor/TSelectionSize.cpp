@@ -20,7 +20,8 @@ TSelectionSize::TSelectionSize(ImageDocument &document, const TProgramSettings &
 {
     setObjectName(QStringLiteral("TSelectionSize"));
     setWindowTitle(QStringLiteral("选择大小"));
-    informationMessage = [this](const QString &text) { QMessageBox::information(this, programTitle(), text); };
+    informationMessage
+        = [this](const QString &text) { QMessageBox::information(this, programTitle(), text); };
 
     const QSize picture = document.picture().size();
     SizeDialogParts::addHeading(this, QStringLiteral("选择大小 :"), 12, 14);
@@ -60,18 +61,17 @@ void TSelectionSize::standardSizeChosen(int index)
 
 void TSelectionSize::BntOKClick()
 {
-    using namespace SizeDialogParts;
-    const auto width = checkedNumber(m_width, positive, invalidWidthMessage(), informationMessage);
-    if (!width)
+    const auto typed
+        = SizeDialogParts::checkedSize({m_width, m_height}, SizeDialogParts::positive, informationMessage);
+    if (!typed)
         return;
-    const auto height = checkedNumber(m_height, positive, invalidHeightMessage(), informationMessage);
-    if (!height)
-        return;
+    const int width = typed->width();
+    const int height = typed->height();
     const std::optional<QRect> oldBox
         = m_document.hasSelection() ? std::optional<QRect>(m_document.selectionBox()) : std::nullopt;
     m_document.setSelection(
-        Selection::rectangle(SizeRules::sizedSelection(m_document.picture().size(), oldBox, *width, *height)));
-    m_settings.LastSelectionW = *width;
-    m_settings.LastSelectionH = *height;
+        Selection::rectangle(SizeRules::sizedSelection(m_document.picture().size(), oldBox, width, height)));
+    m_settings.LastSelectionW = width;
+    m_settings.LastSelectionH = height;
     accept();
 }

@@ -58,7 +58,8 @@ TEST(AdjustDialog, OnlyAnAdjustedOkLeavesAStep)
         EXPECT_TRUE(f.document.autoUndo());
         if (end == End::AdjustedOk) {
             EXPECT_EQ(f.document.undoCount(), 2);
-            EXPECT_EQ(qRed(f.document.picture().image().pixel(10, 10)), qRed(f.before.image().pixel(10, 10)) + 40);
+            EXPECT_EQ(
+                qRed(f.document.picture().image().pixel(10, 10)), qRed(f.before.image().pixel(10, 10)) + 40);
             f.document.undo();
         }
         EXPECT_EQ(f.document.undoCount(), 1) << int(end);
@@ -175,8 +176,8 @@ TEST(AdjustDialog, ArrowsStepByTheSliderStep)
         AdjustDialogDesign design;
         int slider;
         const char *shown;
-    } cases[] = {{bcgDesign(), 2, "1.1"}, {bcgDesign(), 0, "1"}, {hslDesign(), 2, "10"}, {rgbDesign(), 2, "10"},
-        {rgbDesign(), 1, "1"}, {sharpenBlurDesign(), 0, "1"}};
+    } cases[] = {{bcgDesign(), 2, "1.1"}, {bcgDesign(), 0, "1"}, {hslDesign(), 2, "10"},
+        {rgbDesign(), 2, "10"}, {rgbDesign(), 1, "1"}, {sharpenBlurDesign(), 0, "1"}};
     for (const auto &c : cases) {
         Fixture f;
         TAdjustDialog dialog(c.design, f.document, f.settings, Background);

@@ -192,20 +192,6 @@ TEST_F(Commands, SelectionBitmapOfAFreehandShape)
     EXPECT_EQ(bitmap.constRow(19)[19] & 0xffffffu, qRgb(255, 0, 0) & 0xffffffu);
 }
 
-namespace {
-
-// Black one-pixel "text" on white.
-Picture textLike(int width, int height)
-{
-    Picture picture(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.row(y)[x] = (x + y) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
-    return picture;
-}
-
-} // namespace
-
 TEST(Redaction, RedactedSelectionSavedAsPngHoldsNoneOfItsPixels)
 {
     const struct {
@@ -221,7 +207,7 @@ TEST(Redaction, RedactedSelectionSavedAsPngHoldsNoneOfItsPixels)
     for (const auto &c : cases) {
         ImageDocument doc;
         EditorCommands commands(doc);
-        const Picture original = textLike(100, 60);
+        const Picture original = TestSupport::checkerboardPicture(100, 60);
         doc.setPicture(original);
         EXPECT_FALSE(commands.redact(c.kind)); // nothing selected
         doc.setSelection(c.selection);

@@ -24,7 +24,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: dialogs_preview <picture> <command> [--select x,y,w,h] [--grab out.png]\n");
+        std::fprintf(
+            stderr, "usage: dialogs_preview <picture> <command> [--select x,y,w,h] [--grab out.png]\n");
         return 2;
     }
     const QImage image(args[1]);
@@ -33,12 +34,16 @@ int main(int argc, char **argv)
         return 1;
     }
     const std::map<QString, EditorCommand> commands {{QStringLiteral("resize"), EditorCommand::Resize},
-        {QStringLiteral("canvas"), EditorCommand::CanvasSize}, {QStringLiteral("expand"), EditorCommand::ExpandCanvas},
+        {QStringLiteral("canvas"), EditorCommand::CanvasSize},
+        {QStringLiteral("expand"), EditorCommand::ExpandCanvas},
         {QStringLiteral("selection"), EditorCommand::SelectionSize},
         {QStringLiteral("bcg"), EditorCommand::BrightnessContrastGamma},
-        {QStringLiteral("hsl"), EditorCommand::HueSaturationLightness}, {QStringLiteral("rgb"), EditorCommand::RgbLevels},
-        {QStringLiteral("sharpen"), EditorCommand::SharpenBlur}, {QStringLiteral("pixelate"), EditorCommand::Pixelate},
-        {QStringLiteral("blurout"), EditorCommand::BlurOut}, {QStringLiteral("blackout"), EditorCommand::BlackOut}};
+        {QStringLiteral("hsl"), EditorCommand::HueSaturationLightness},
+        {QStringLiteral("rgb"), EditorCommand::RgbLevels},
+        {QStringLiteral("sharpen"), EditorCommand::SharpenBlur},
+        {QStringLiteral("pixelate"), EditorCommand::Pixelate},
+        {QStringLiteral("blurout"), EditorCommand::BlurOut},
+        {QStringLiteral("blackout"), EditorCommand::BlackOut}};
     const auto command = commands.find(args[2]);
     if (command == commands.end()) {
         std::fprintf(stderr, "unknown command %s\n", qPrintable(args[2]));

@@ -10,9 +10,10 @@ TEST(SizeRules, WholeNumbersFollowTheNumberBoxNotation)
     const struct {
         const char *text;
         std::optional<int> number;
-    } cases[] = {{"400", 400}, {"0", 0}, {"-3", -3}, {"+7", 7}, {"$1F", 31}, {"-$10", -16}, {"abc", std::nullopt},
-        {"", std::nullopt}, {"12a", std::nullopt}, {"1 0", std::nullopt}, {"$", std::nullopt},
-        {"2147483647", 2147483647}, {"2147483648", std::nullopt}, {"-2147483648", -2147483647 - 1}};
+    } cases[]
+        = {{"400", 400}, {"0", 0}, {"-3", -3}, {"+7", 7}, {"$1F", 31}, {"-$10", -16}, {"abc", std::nullopt},
+            {"", std::nullopt}, {"12a", std::nullopt}, {"1 0", std::nullopt}, {"$", std::nullopt},
+            {"2147483647", 2147483647}, {"2147483648", std::nullopt}, {"-2147483648", -2147483647 - 1}};
     for (const auto &c : cases)
         EXPECT_EQ(wholeNumber(QString::fromUtf8(c.text)), c.number) << c.text;
 }
@@ -22,8 +23,8 @@ TEST(SizeRules, SizeEntriesSplitAtTheFirstXWithFallbacks)
     const struct {
         const char *entry;
         QSize size;
-    } cases[] = {{"640 x 480", {640, 480}}, {"abc x 90", {800, 90}}, {"120 x zz", {120, 600}}, {"x", {800, 600}},
-        {"1600", {1600, 600}}, {"10 x 12345678901", {10, 123456789}}};
+    } cases[] = {{"640 x 480", {640, 480}}, {"abc x 90", {800, 90}}, {"120 x zz", {120, 600}},
+        {"x", {800, 600}}, {"1600", {1600, 600}}, {"10 x 12345678901", {10, 123456789}}};
     for (const auto &c : cases)
         EXPECT_EQ(parseSizeEntry(QString::fromUtf8(c.entry)), c.size) << c.entry;
     EXPECT_EQ(parseSizeEntry(withoutLastUse(QStringLiteral("300 x 200 (last use)"))), QSize(300, 200));
@@ -56,8 +57,9 @@ TEST(SizeRules, AnchorButtonsReadRowByRow)
         int button;
         Anchor horizontal;
         Anchor vertical;
-    } cases[] = {{1, Anchor::Start, Anchor::Start}, {2, Anchor::Centre, Anchor::Start}, {3, Anchor::End, Anchor::Start},
-        {4, Anchor::Start, Anchor::Centre}, {5, Anchor::Centre, Anchor::Centre}, {6, Anchor::End, Anchor::Centre},
+    } cases[] = {{1, Anchor::Start, Anchor::Start}, {2, Anchor::Centre, Anchor::Start},
+        {3, Anchor::End, Anchor::Start}, {4, Anchor::Start, Anchor::Centre},
+        {5, Anchor::Centre, Anchor::Centre}, {6, Anchor::End, Anchor::Centre},
         {7, Anchor::Start, Anchor::End}, {8, Anchor::Centre, Anchor::End}, {9, Anchor::End, Anchor::End},
         {0, Anchor::Centre, Anchor::Centre}};
     for (const auto &c : cases) {
@@ -87,7 +89,8 @@ TEST(SizeRules, SelectionCorners)
         QSize size;
         QPoint topLeft;
         QPoint bottomRightCorner; // (right, bottom) as passed on: left + w, top + h
-    } cases[] = {{std::nullopt, {300, 300}, {-50, -50}, {250, 250}}, {QRect(150, 10, 30, 30), {100, 50}, {100, 10}, {200, 60}},
+    } cases[] = {{std::nullopt, {300, 300}, {-50, -50}, {250, 250}},
+        {QRect(150, 10, 30, 30), {100, 50}, {100, 10}, {200, 60}},
         {QRect(20, 30, 5, 5), {40, 40}, {20, 30}, {60, 70}}, {std::nullopt, {101, 51}, {49, 74}, {150, 125}},
         {QRect(10, 190, 5, 5), {300, 20}, {0, 180}, {200, 200}}};
     for (const auto &c : cases) {

@@ -53,6 +53,17 @@ QByteArray readData(const QString &relative)
     return ::testing::AssertionSuccess();
 }
 
+Picture checkerboardPicture(int width, int height)
+{
+    Picture picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        QRgb *line = picture.row(y);
+        for (int x = 0; x < width; ++x)
+            line[x] = (x + y) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    }
+    return picture;
+}
+
 Picture patternPicture(int width, int height, bool withAlpha)
 {
     Picture picture(width, height, withAlpha);

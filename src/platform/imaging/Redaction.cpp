@@ -14,7 +14,7 @@ namespace {
 // upper half of seed × n.
 class NoiseSource {
 public:
-    explicit NoiseSource(std::uint32_t seed) : m_seed(seed) {}
+    explicit NoiseSource(std::uint32_t seed) : m_seed(seed) { }
     int offset()
     {
         m_seed = m_seed * 134775813u + 1u;

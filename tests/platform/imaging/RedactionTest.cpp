@@ -1,24 +1,11 @@
 #include "platform/imaging/Redaction.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 using namespace Imaging;
-
-namespace {
-
-// Black one-pixel "text" on white: the worst case for leaking detail.
-Picture checkerboard(int width, int height)
-{
-    Picture picture(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.row(y)[x] = (x + y) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
-    return picture;
-}
-
-} // namespace
 
 TEST(Redaction, BlockSizeHasAFloorAndGrowsWithTheArea)
 {
@@ -33,7 +20,7 @@ TEST(Redaction, BlockSizeHasAFloorAndGrowsWithTheArea)
 
 TEST(Redaction, PixelateMakesNoisyBlocksNearTheMean)
 {
-    Picture picture = checkerboard(60, 40);
+    Picture picture = TestSupport::checkerboardPicture(60, 40);
     const Picture original = picture;
     const QRect area(6, 4, 36, 24);
     pixelate(picture, area, 5, 42); // raised to 12
@@ -66,7 +53,7 @@ TEST(Redaction, DetailFinerThanABlockCannotBeTold)
     // Two pictures that differ only in how the pixels of one block are arranged give the same
     // result, so nothing of that arrangement can be read back.
     const QRegion area(QRect(0, 0, 36, 24));
-    Picture a = checkerboard(36, 24);
+    Picture a = TestSupport::checkerboardPicture(36, 24);
     Picture b = a;
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x)
@@ -82,7 +69,7 @@ TEST(Redaction, DetailFinerThanABlockCannotBeTold)
 
 TEST(Redaction, BlurOutSmoothsThePixelatedBlocks)
 {
-    Picture picture = checkerboard(48, 48);
+    Picture picture = TestSupport::checkerboardPicture(48, 48);
     picture.mutableImage().fill(qRgb(255, 255, 255));
     for (int y = 0; y < 48; ++y)
         for (int x = 24; x < 48; ++x)
