@@ -250,10 +250,11 @@ void TAdjustDialog::previewPressed()
     m_session->preview(
         values(), [this](int percent) { setProgress(percent); }, cachedSteps);
     showProgress(false);
-    // Hiding the dialog would end the press as the pointer's grab goes with the window, so
-    // the editor window takes the grab and its release ends the preview.
+    // The pointer's grab goes with the hidden window, so the editor window takes it and its
+    // release ends the preview. QDialog's own hide would also end the modal run of exec(), so
+    // only the widget is taken off screen.
     QWidget *editor = parentWidget() ? parentWidget()->window() : nullptr;
-    hide();
+    QWidget::setVisible(false);
     QApplication::setOverrideCursor(Qt::BlankCursor);
     if (editor && editor->isVisible())
         editor->grabMouse();
@@ -281,7 +282,7 @@ void TAdjustDialog::previewReleased()
     m_session->endPreview();
     QApplication::restoreOverrideCursor();
     m_preview->setDown(false);
-    show();
+    QWidget::setVisible(true);
 }
 
 void TAdjustDialog::BntOKClick()
