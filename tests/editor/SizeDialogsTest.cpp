@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -217,7 +218,7 @@ TEST(SelectionSizeDialog, CentresOrKeepsTheCorner)
     EXPECT_EQ(document.undoCount(), 0);
 }
 
-TEST(SizeDialogCommands, CommandsOpenTheDialogsOnANonEmptyPicture)
+TEST(EditorDialogCommands, CommandsOpenTheDialogsOnANonEmptyPicture)
 {
     TProgramSettings settings;
     settings.Maximized = false;
@@ -232,7 +233,11 @@ TEST(SizeDialogCommands, CommandsOpenTheDialogsOnANonEmptyPicture)
     } cases[] = {{EditorCommand::Resize, "Ctrl+R", "TResizeImage", true},
         {EditorCommand::CanvasSize, "Ctrl+U", "TExpandCanvas", false},
         {EditorCommand::ExpandCanvas, "Ctrl+E", "TExpandCanvas", false},
-        {EditorCommand::SelectionSize, "Ctrl+K", "TSelectionSize", false}};
+        {EditorCommand::SelectionSize, "Ctrl+K", "TSelectionSize", false},
+        {EditorCommand::BrightnessContrastGamma, "Ctrl+B", "TAdjustColorBCG", true},
+        {EditorCommand::HueSaturationLightness, "", "TAdjustColorHSL", true},
+        {EditorCommand::RgbLevels, "Ctrl+L", "TAdjustColorRGB", true},
+        {EditorCommand::SharpenBlur, "Ctrl+Shift+S", "TSharpenBlur", true}};
     for (const auto &c : cases) {
         QAction *action = editor.commandAction(c.id);
         EXPECT_TRUE(action->isEnabled()) << c.key;
@@ -250,4 +255,26 @@ TEST(SizeDialogCommands, CommandsOpenTheDialogsOnANonEmptyPicture)
         EXPECT_EQ(showing, c.dialogShowing) << c.key;
     }
     EXPECT_EQ(editor.document().undoCount(), 0);
+}
+
+TEST(EditorDialogCommands, RedactionIsOfferedForASelection)
+{
+    TProgramSettings settings;
+    settings.Maximized = false;
+    TMainWin editor(settings);
+    editor.loadPicture(gradient(100, 100));
+    const EditorCommand redactions[] = {EditorCommand::Pixelate, EditorCommand::BlurOut, EditorCommand::BlackOut};
+    editor.frame().refreshEnabling();
+    for (const EditorCommand id : redactions) {
+        EXPECT_FALSE(editor.commandAction(id)->isEnabled());
+        EXPECT_TRUE(editor.frame().selectionMenu()->actions().contains(editor.commandAction(id)));
+    }
+    editor.document().setSelection(Selection::ellipse(QRect(10, 10, 50, 30)));
+    editor.frame().refreshEnabling();
+    for (const EditorCommand id : redactions) {
+        ASSERT_TRUE(editor.commandAction(id)->isEnabled());
+        editor.commandAction(id)->trigger();
+    }
+    EXPECT_EQ(editor.document().undoCount(), 3);
+    EXPECT_EQ(editor.document().picture().image().pixel(35, 25), qRgb(0, 0, 0));
 }
