@@ -1,0 +1,230 @@
+#include "capture/ScrollingCapture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int EndOfColumnFailures = 5;
+constexpr int WheelAfterFailures = 3;
+constexpr int ColumnOverlap = 3;
+
+} // namespace
+
+ScrollTarget::~ScrollTarget() = default;
+
+ScrollingCapture::ScrollingCapture(const ScrollArea &area, const ScrollBars &bars) : m_area(area), m_bars(bars) { }
+
+int ScrollingCapture::bandTop() const
+{
+    return std::max(m_area.height() >= 150 ? 50 : 30, header());
+}
+
+void ScrollingCapture::ensureSize(int width, int height)
+{
+    // The canvas grows in large strides and is cut to size at the end: a tall capture would
+    // otherwise copy everything assembled so far at every step.
+    if (width <= m_canvas.width() && height <= m_canvas.height()) {
+        m_width = std::max(m_width, width);
+        m_height = std::max(m_height, height);
+        return;
+    }
+    const int newWidth = std::max(width, m_canvas.width());
+    const int newHeight = std::max({height, m_canvas.height() * 2, 1024});
+    Picture grown(newWidth, newHeight);
+    for (int y = 0; y < m_height; ++y)
+        std::memcpy(grown.row(y), m_canvas.constRow(y), std::size_t(m_width) * sizeof(QRgb));
+    m_canvas = std::move(grown);
+    m_width = std::max(m_width, width);
+    m_height = std::max(m_height, height);
+}
+
+void ScrollingCapture::copyRows(const Picture &view, int fromRow, int toRow)
+{
+    // View rows [fromRow, toRow) of the current column, at the scroll distance reached.
+    const int width = std::min(columnWidth(), view.width() - m_columnSkip);
+    fromRow = std::max(fromRow, 0);
+    toRow = std::min({toRow, view.height(), m_height - m_rowY});
+    if (width <= 0)
+        return;
+    for (int y = fromRow; y < toRow; ++y)
+        std::memcpy(m_canvas.row(m_rowY + y) + m_columnX + m_columnSkip, view.constRow(y) + m_columnSkip,
+            std::size_t(width) * sizeof(QRgb));
+}
+
+void ScrollingCapture::copyBand(const Picture &view)
+{
+    // The band reaches down to the footer: rows below the step's own are written again by the
+    // next views, but steps of any size (smooth scrolling gives uneven ones) leave no gap.
+    copyRows(view, bandTop(), m_area.height() - footer());
+}
+
+void ScrollingCapture::finishColumn(const Picture &view)
+{
+    copyRows(view, bandTop(), m_area.height());
+}
+
+void ScrollingCapture::startColumn(const Picture &view)
+{
+    m_rowY = 0;
+    copyRows(view, 0, m_area.height());
+}
+
+void ScrollingCapture::noteFixedRows(const Picture &before, const Picture &after)
+{
+    // Plain background rows look fixed too, so a header is what stayed in place at every
+    // measured step; header and footer together leave at least half the window, the largest
+    // step measured.
+    const int limit = m_area.height() / 4;
+    const int top = std::min(identicalTopRows(before, after), limit);
+    const int bottom = std::min(identicalBottomRows(before, after), limit);
+    m_header = m_header < 0 ? top : std::min(m_header, top);
+    m_footer = m_footer < 0 ? bottom : std::min(m_footer, bottom);
+}
+
+int ScrollingCapture::measureStep(const Picture &before, const Picture &after, int positionBefore, int positionAfter)
+{
+    const int firstOffset = positionAfter > positionBefore && m_lastStep == 0 ? 1 : 0;
+    const auto find = [&](SignatureSet set) { return findVerticalStep(before, after, m_area, set, firstOffset); };
+    const int d1 = find(SignatureSet::A);
+    int d2 = -1;
+    int d3 = -1;
+    if (m_steps.size() > 2) {
+        // Later sets only while the first stays below the largest step seen.
+        if (d1 < m_maxStep)
+            d2 = find(SignatureSet::B);
+        if (d2 < m_maxStep)
+            d3 = find(SignatureSet::C);
+    } else {
+        d2 = find(SignatureSet::B);
+        d3 = find(SignatureSet::C);
+    }
+    int step = std::max({d1, d2, d3});
+    if (step < 1 && positionAfter > positionBefore && m_lastStep > 0)
+        step = m_lastStep;
+    if (step > 0) {
+        m_steps.push_back(step);
+        m_measured = true;
+        m_lastStep = step;
+        m_maxStep = std::max(m_maxStep, step);
+    }
+    return step;
+}
+
+Picture ScrollingCapture::run(ScrollTarget &target)
+{
+    const int h = m_area.height();
+    const bool verticalSteps = !(m_bars.horizontal && !m_bars.vertical);
+    target.scrollToTop();
+    Picture view;
+    Picture before;
+    target.shot(view);
+    ensureSize(m_area.width() - 1, h);
+    startColumn(view);
+    bool stopped = false;
+    while (true) {
+        const bool firstColumn = m_columnX == 0;
+        int positionBefore = -1;
+        if (firstColumn) {
+            before = view;
+            positionBefore = target.verticalPosition();
+        }
+        if (target.stopRequested()) {
+            stopped = true;
+            break;
+        }
+        if (verticalSteps)
+            target.stepDown(m_wheelMode);
+        target.shot(view);
+        int step = -1;
+        if (firstColumn) {
+            step = measureStep(before, view, positionBefore, target.verticalPosition());
+            if (step > 0)
+                noteFixedRows(before, view);
+        } else if (m_stepIndex < m_steps.size()) {
+            step = m_steps[m_stepIndex++];
+        }
+        if (step < 1) {
+            ++m_failures;
+        } else {
+            m_failures = 0;
+            m_rowY += step;
+            if (firstColumn)
+                ensureSize(m_width, m_height + step);
+            copyBand(view);
+        }
+        if (!m_measured && m_failures >= WheelAfterFailures && !m_bars.verticalReadable)
+            m_wheelMode = true;
+        if (m_failures >= EndOfColumnFailures) {
+            finishColumn(view);
+            const int advance = advanceColumn(target);
+            if (advance <= 0)
+                break;
+            m_failures = 0;
+            m_columnX += advance;
+            m_columnSkip = ColumnOverlap;
+            ensureSize(m_width + advance, m_height);
+            if (verticalSteps)
+                target.scrollToTop();
+            m_stepIndex = 0;
+            target.shot(view);
+            startColumn(view);
+        }
+    }
+    if (stopped)
+        finishColumn(view);
+    return m_canvas.copy(QRect(0, 0, m_width, m_height));
+}
+
+int ScrollingCapture::advanceColumn(ScrollTarget &target)
+{
+    if (!m_bars.horizontal)
+        return 0;
+    const int w = m_area.width();
+    int total = 0;
+    int goal = 0;
+    int fails = 0;
+    int count = 0;
+    int widest = 0;
+    Picture before;
+    Picture after;
+    int step = 0;
+    do {
+        target.shot(before);
+        const int positionBefore = target.horizontalPosition();
+        target.stepRight();
+        target.shot(after);
+        const int positionAfter = target.horizontalPosition();
+        const auto find = [&](SignatureSet set) { return findHorizontalStep(before, after, m_area, set); };
+        const int d1 = find(SignatureSet::A);
+        int d2 = -1;
+        int d3 = -1;
+        if (count > 2) {
+            if (d1 < widest)
+                d2 = find(SignatureSet::B);
+            if (d2 < widest)
+                d3 = find(SignatureSet::C);
+        } else {
+            d2 = find(SignatureSet::B);
+            d3 = find(SignatureSet::C);
+        }
+        step = std::max({d1, d2, d3});
+        if (step <= 0 && positionAfter > positionBefore && m_lastHStep > 0)
+            step = m_lastHStep;
+        if (step > 0) {
+            ++count;
+            m_lastHStep = step;
+            widest = std::max(widest, step);
+            if (goal == 0)
+                goal = std::max(w / 2, w - 3 * step);
+            total += step;
+            if (total >= goal)
+                return total;
+        } else {
+            ++fails;
+        }
+        if (target.stopRequested())
+            return 0;
+    } while (fails < 3 || step > 0);
+    return total;
+}

@@ -1,0 +1,172 @@
+#include "capture/ScrollingCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Content whose every pixel tells where it lies: (x, y) = (y & 255, y >> 8, x & 255).
+QRgb contentPixel(int x, int y)
+{
+    return qRgb(y & 255, y >> 8, x & 255);
+}
+// Rows of a header (footer) that stays in place: green 251 (252), red the row inside it.
+QRgb fixedPixel(int x, int row, bool footer)
+{
+    return qRgb(row & 255, footer ? 252 : 251, x & 255);
+}
+
+// What one result row shows: a content row, a header or footer row, or something else.
+struct RowMeaning {
+    enum Kind { Content, Header, Footer, Other } kind;
+    int row;
+    bool operator==(const RowMeaning &) const = default;
+};
+RowMeaning decode(const Picture &picture, int y, int x = 7)
+{
+    const QRgb pixel = picture.constRow(y)[x];
+    if (qBlue(pixel) != (x & 255))
+        return {RowMeaning::Other, -1};
+    if (qGreen(pixel) == 251)
+        return {RowMeaning::Header, qRed(pixel)};
+    if (qGreen(pixel) == 252)
+        return {RowMeaning::Footer, qRed(pixel)};
+    return {RowMeaning::Content, qRed(pixel) + 256 * qGreen(pixel)};
+}
+
+// A window that scrolls a tall (and maybe wide) content, as a program would show it.
+struct SimulatedWindow : ScrollTarget {
+    QSize content;
+    QSize shotSize;
+    std::vector<int> lineSteps {37};
+    int horizontalStep = 0;
+    bool ignoresLineSteps = false;
+    int wheelStep = 60;
+    int header = 0;
+    int footer = 0;
+    int stopAfterSteps = -1;
+    QPoint offset;
+    int stepsTaken = 0;
+
+    int maxY() const { return std::max(0, content.height() - shotSize.height()); }
+    int maxX() const { return std::max(0, content.width() - shotSize.width()); }
+
+    void shot(Picture &picture) override
+    {
+        picture = Picture(shotSize.width(), shotSize.height());
+        for (int y = 0; y < shotSize.height(); ++y) {
+            QRgb *row = picture.row(y);
+            for (int x = 0; x < shotSize.width(); ++x) {
+                if (y < header)
+                    row[x] = fixedPixel(x, y, false);
+                else if (y >= shotSize.height() - footer)
+                    row[x] = fixedPixel(x, y - (shotSize.height() - footer), true);
+                else
+                    row[x] = contentPixel(offset.x() + x, offset.y() + y);
+            }
+        }
+    }
+    void scrollToTop() override { offset.setY(0); }
+    void stepDown(bool wheelMode) override
+    {
+        ++stepsTaken;
+        if (!wheelMode && ignoresLineSteps)
+            return;
+        const int step = wheelMode ? wheelStep : lineSteps[std::size_t(stepsTaken) % lineSteps.size()];
+        offset.setY(std::min(offset.y() + step, maxY()));
+    }
+    void stepRight() override { offset.setX(std::min(offset.x() + horizontalStep, maxX())); }
+    bool stopRequested() override { return stopAfterSteps >= 0 && stepsTaken >= stopAfterSteps; }
+};
+
+struct ScrollCase {
+    const char *name;
+    QSize content;
+    QSize window;  // W' × H'
+    std::vector<int> lineSteps;
+    int header = 0;
+    int footer = 0;
+    bool ignoresLineSteps = false;
+    int horizontalStep = 0;
+    int stopAfterSteps = -1;
+};
+
+void PrintTo(const ScrollCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class ScrollingCaptureCases : public ::testing::TestWithParam<ScrollCase> { };
+
+TEST_P(ScrollingCaptureCases, EveryContentRowAppearsOnceInOrder)
+{
+    const ScrollCase &c = GetParam();
+    SimulatedWindow window;
+    window.content = c.content;
+    window.shotSize = c.window + QSize(1, 1);
+    window.lineSteps = c.lineSteps;
+    window.header = c.header;
+    window.footer = c.footer;
+    window.ignoresLineSteps = c.ignoresLineSteps;
+    window.horizontalStep = c.horizontalStep;
+    window.stopAfterSteps = c.stopAfterSteps;
+    const ScrollArea area {300, 200, 300 + c.window.width(), 200 + c.window.height()};
+    ScrollBars bars;
+    bars.horizontal = c.horizontalStep > 0;
+    ScrollingCapture capture(area, bars);
+    const Picture result = capture.run(window);
+
+    // The result ends where the window stood at the end: its last view, shot rows [0, H').
+    const int expectedHeight = window.offset.y() + c.window.height();
+    ASSERT_EQ(result.height(), expectedHeight);
+    ASSERT_EQ(result.width(), window.offset.x() + c.window.width() - 1);
+    const int footerStart = expectedHeight - std::max(0, c.footer - 1);
+    std::vector<int> columns {7, result.width() / 2, result.width() - 2};
+    for (const int x : columns) {
+        for (int y = 0; y < result.height(); ++y) {
+            RowMeaning expected {RowMeaning::Content, y};
+            if (y < c.header)
+                expected = {RowMeaning::Header, y};
+            else if (y >= footerStart)
+                expected = {RowMeaning::Footer, y - footerStart};
+            const RowMeaning found = decode(result, y, x);
+            ASSERT_EQ(found.kind, expected.kind) << "row " << y << " column " << x;
+            ASSERT_EQ(found.row, expected.row) << "row " << y << " column " << x;
+        }
+    }
+    if (c.ignoresLineSteps) {
+        EXPECT_TRUE(capture.wheelMode());
+    }
+    if (c.header > 50) {
+        EXPECT_EQ(capture.header(), c.header);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ScrollingCaptureCases,
+    ::testing::Values(ScrollCase {"EvenLineSteps", {640, 2000}, {600, 400}, {37}},
+        ScrollCase {"StepsOfChangingSize", {640, 2400}, {600, 400}, {40, 120, 60, 7, 90}},
+        ScrollCase {"StickyHeaderTallerThanTheBandOffset", {640, 2400}, {600, 400}, {60}, 80},
+        ScrollCase {"HeaderAndFooter", {640, 2400}, {600, 500}, {45, 70}, 40, 30},
+        ScrollCase {"WindowUnder150Rows", {300, 700}, {280, 120}, {13}},
+        ScrollCase {"DoesNotScroll", {640, 401}, {600, 400}, {37}},
+        ScrollCase {"OnlyTheWheelScrolls", {640, 1500}, {600, 400}, {37}, 0, 0, true},
+        ScrollCase {"StoppedByAKey", {640, 5000}, {600, 400}, {50}, 0, 0, false, 0, 12},
+        ScrollCase {"WiderThanTheWindowInColumns", {1500, 1300}, {600, 400}, {50}, 0, 0, false, 40}),
+    [](const ::testing::TestParamInfo<ScrollCase> &info) { return std::string(info.param.name); });
+
+TEST(ScrollingCapture, FirstColumnRecordsItsMeasuredSteps)
+{
+    SimulatedWindow window;
+    window.content = QSize(640, 700);
+    window.shotSize = QSize(601, 401);
+    window.lineSteps = {30, 50};
+    ScrollingCapture capture({0, 0, 600, 400}, {});
+    (void)capture.run(window);
+    // 299 rows to scroll: the pattern as long as it fits, then the 9 rows left.
+    const std::vector<int> expected {50, 30, 50, 30, 50, 30, 50, 9};
+    EXPECT_EQ(capture.steps(), expected);
+}
+
+} // namespace
