@@ -7,6 +7,7 @@
 #include "app/EditorFactory.h"
 #include "app/HotkeyRegistrations.h"
 #include "app/Log.h"
+#include "editor/TMainWin.h"
 #include "capture/MagnifierBoxes.h"
 #include "platform/desktop/HotkeyService.h"
 #include "settings/HotkeyCodes.h"
@@ -31,7 +32,9 @@ QuorbelApp::QuorbelApp(const PanelStartup &startup, const PanelServices &service
     m_editors->pickScreenColour = [this, capturePanelMonitor](QWidget *dialog) {
         return PickScreenColor(m_services.desktop, capturePanelMonitor(), dialog);
     };
-    for (auto &[slot, mode] : captureModeTable(m_services.desktop, m_settings, m_services.sound, capturePanelMonitor))
+    const auto newEditor = [this] { return m_editors->create(); };
+    for (auto &[slot, mode] :
+        captureModeTable(m_services.desktop, m_settings, m_services.sound, capturePanelMonitor, newEditor))
         m_controller->wireMode(slot, std::move(mode));
     m_hotkeys = std::make_unique<HotkeyRegistrations>(m_services.hotkeys);
     m_commands = std::make_unique<CommandRunner>(m_services.desktop, m_settings, m_busy, *m_controller, *m_editors);

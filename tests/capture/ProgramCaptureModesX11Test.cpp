@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -401,3 +402,87 @@ TEST_F(ProgramCaptureModes, ColourPickerHotkeyEnterAndTheHexButtonPutTheColourOn
 }
 
 } // namespace
+
+// The colour of line `index` of the terminal test: xterm's 6 × 6 × 6 colour cube (indices 16 to
+// 230; the last one is the terminal's own white), so every line of a run of 215 has its own.
+constexpr int CubeColors = 215;
+QRgb cubeColor(int index)
+{
+    static const int levels[] = {0, 95, 135, 175, 215, 255};
+    const int cube = index % CubeColors;
+    return qRgb(levels[cube / 36], levels[(cube / 6) % 6], levels[cube % 6]);
+}
+
+// The lines a column of the picture shows, top to bottom: each run of one cube colour is one
+// line, numbered by its place in the cube, with its height in rows.
+std::vector<std::pair<int, int>> terminalLines(const QImage &image, int x)
+{
+    std::vector<std::pair<int, int>> lines;
+    QRgb previous = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb pixel = image.pixel(x, y) | 0xff000000;
+        int index = -1;
+        for (int i = 0; i < CubeColors && index < 0; ++i)
+            if (cubeColor(i) == pixel)
+                index = i;
+        if (index < 0) {
+            previous = 0;
+            continue;
+        }
+        if (pixel != previous)
+            lines.push_back({index, 0});
+        ++lines.back().second;
+        previous = pixel;
+    }
+    return lines;
+}
+
+TEST_F(ProgramCaptureModes, ScrollingCaptureOfATerminalHasEveryLineOnceInOrder)
+{
+    const QString terminal = QStandardPaths::findExecutable(QStringLiteral("xterm"));
+    if (terminal.isEmpty())
+        GTEST_SKIP() << "xterm is not installed (scripts/install-deps.sh installs it)";
+    m_settings.HotkeyCtrl6 = OtherXClient::Ctrl | OtherXClient::Alt;
+    m_settings.HotkeyCode6 = 'S';
+    constexpr int LineCount = 300;
+    QProcess xterm;
+    xterm.start(terminal,
+        {QStringLiteral("-geometry"), QStringLiteral("60x24+300+150"), QStringLiteral("-xrm"),
+            QStringLiteral("*saveLines: 1000"), QStringLiteral("-e"), QStringLiteral("bash"), QStringLiteral("-c"),
+            QStringLiteral("for i in $(seq 0 %1); do printf '\\033[48;5;%dm line %04d\\033[K\\033[0m\\n' "
+                           "$((16 + i % 215)) $i; done; printf 'end'; sleep 600")
+                .arg(LineCount - 1)});
+    ASSERT_TRUE(xterm.waitForStarted());
+    // Until the last line is on screen: its colour, somewhere in the window.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            Picture screen;
+            if (!m_desktop->services().screen.grab(QRect(500, 150, 1, 600), screen))
+                return false;
+            for (int y = 0; y < screen.height(); ++y)
+                if ((screen.constRow(y)[0] | 0xff000000) == cubeColor(LineCount - 1))
+                    return true;
+            return false;
+        },
+        20000))
+        << "the terminal did not show its lines";
+    startProgram();
+    moveTo(QPoint(450, 300));
+    m_keys.tap(OtherXClient::Ctrl | OtherXClient::Alt, m_keys.keycode(0x73));
+    m_keys.sync();
+    ASSERT_TRUE(waitUntil(overlayShown, 15000)) << "no overlay";
+    QTest::qWait(400);
+    moveTo(QPoint(460, 310));
+    click();
+    const QImage copied = clipboardImage();
+    xterm.kill();
+    xterm.waitForFinished(5000);
+    ASSERT_FALSE(copied.isNull()) << "nothing reached the clipboard";
+        const std::vector<std::pair<int, int>> lines = terminalLines(copied, copied.width() - 12);
+    ASSERT_EQ(int(lines.size()), LineCount) << "picture " << copied.width() << "x" << copied.height();
+    for (int i = 0; i < LineCount; ++i) {
+        EXPECT_EQ(lines[std::size_t(i)].first, i % CubeColors) << "line " << i;
+        EXPECT_EQ(lines[std::size_t(i)].second, lines[0].second) << "line " << i;
+    }
+    EXPECT_TRUE(waitUntil([] { return !overlayShown() && panelBounds().has_value(); }, 15000));
+}

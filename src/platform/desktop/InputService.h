@@ -32,6 +32,9 @@ public:
     // user (content moves down, "scroll up"), negative towards the user. Horizontal wheels:
     // positive scrolls left.
     virtual Status wheel(int notches, Qt::Orientation orientation = Qt::Vertical) = 0;
+    // Sends `window` (another program's) wheel input at screen point `point` directly, without
+    // moving the pointer. Programs may ignore such input, since the user did not make it.
+    virtual Status sendWheel(WindowId window, QPoint point, int notches, Qt::Orientation orientation = Qt::Vertical) = 0;
 
     // Keeps the pointer inside `area` (screen coordinates) until released. Pointer input keeps
     // going to `owner`, one of our own windows. Fails when another program holds the pointer.

@@ -335,6 +335,18 @@ Status FakeDesktop::wheel(int notches, Qt::Orientation orientation)
     return {};
 }
 
+Status FakeDesktop::sendWheel(WindowId window, QPoint point, int notches, Qt::Orientation orientation)
+{
+    if (findIndex(window) < 0)
+        return Error {QStringLiteral("no such window")};
+    InputEvent event {InputEvent::SentWheel, point};
+    event.notches = notches;
+    event.orientation = orientation;
+    event.window = window;
+    m_inputLog.push_back(event);
+    return {};
+}
+
 Status FakeDesktop::confinePointer(const QRect &area, WindowId owner)
 {
     if (Status status = inputStatus(); !status)

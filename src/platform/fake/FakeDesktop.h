@@ -28,12 +28,14 @@ public:
 
     // One synthetic input the code under test produced.
     struct InputEvent {
-        enum Kind { Warp, Move, Press, Release, Wheel };
+        enum Kind { Warp, Move, Press, Release, Wheel, SentWheel };
         Kind kind;
         QPoint pointer;
         MouseButton button = MouseButton::Left;
         int notches = 0;
         Qt::Orientation orientation = Qt::Vertical;
+        // The window a sent wheel went to.
+        WindowId window;
     };
 
     // One monitor of 1920 × 1080 at (0, 0) showing a mid-grey screen, no windows.
@@ -108,6 +110,7 @@ public:
     Status pressButton(MouseButton button) override;
     Status releaseButton(MouseButton button) override;
     Status wheel(int notches, Qt::Orientation orientation) override;
+    Status sendWheel(WindowId window, QPoint point, int notches, Qt::Orientation orientation) override;
     Status confinePointer(const QRect &area, WindowId owner) override;
     void releasePointer() override { m_confinement.reset(); }
     bool pointerConfined() const override { return m_confinement.has_value(); }

@@ -59,19 +59,61 @@ Status X11Input::releaseButton(MouseButton button)
     return fakeInput(XCB_BUTTON_RELEASE, std::uint8_t(button));
 }
 
+namespace {
+
+// X reports wheels as buttons: 4 and 5 roll up and down, 6 and 7 left and right.
+std::uint8_t wheelButton(int notches, Qt::Orientation orientation)
+{
+    if (orientation == Qt::Vertical)
+        return notches > 0 ? 4 : 5;
+    return notches > 0 ? 6 : 7;
+}
+
+} // namespace
+
 Status X11Input::wheel(int notches, Qt::Orientation orientation)
 {
-    // X reports wheels as buttons: 4 and 5 roll up and down, 6 and 7 left and right.
-    std::uint8_t button = 0;
-    if (orientation == Qt::Vertical)
-        button = notches > 0 ? 4 : 5;
-    else
-        button = notches > 0 ? 6 : 7;
+    const std::uint8_t button = wheelButton(notches, orientation);
     for (int i = 0; i < std::abs(notches); ++i) {
         if (Status pressed = fakeInput(XCB_BUTTON_PRESS, button); !pressed)
             return pressed;
         if (Status released = fakeInput(XCB_BUTTON_RELEASE, button); !released)
             return released;
+    }
+    return {};
+}
+
+Status X11Input::sendWheel(WindowId window, QPoint point, int notches, Qt::Orientation orientation)
+{
+    xcb_connection_t *c = m_connection.xcb();
+    const xcb_window_t root = m_connection.root();
+    auto translated = xcbReply(xcb_translate_coordinates_reply, c,
+        xcb_translate_coordinates(c, root, xcb_window_t(window.value), std::int16_t(point.x()), std::int16_t(point.y())));
+    if (!translated)
+        return Error {QStringLiteral("the window is gone")};
+    const std::uint8_t button = wheelButton(notches, orientation);
+    for (int i = 0; i < std::abs(notches); ++i) {
+        for (const bool press : {true, false}) {
+            xcb_button_press_event_t event {};
+            event.response_type = press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
+            event.detail = button;
+            event.time = XCB_CURRENT_TIME;
+            event.root = root;
+            event.event = xcb_window_t(window.value);
+            event.child = XCB_NONE;
+            event.root_x = std::int16_t(point.x());
+            event.root_y = std::int16_t(point.y());
+            event.event_x = translated->dst_x;
+            event.event_y = translated->dst_y;
+            // The release reports the button as held, as real input does.
+            event.state = press ? 0 : std::uint16_t(XCB_BUTTON_MASK_1 << (button - 1));
+            event.same_screen = 1;
+            const std::uint32_t mask = press ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE;
+            const auto cookie = xcb_send_event_checked(
+                c, 0, xcb_window_t(window.value), mask, reinterpret_cast<const char *>(&event));
+            if (!xcbSucceeded(c, cookie))
+                return Error {QStringLiteral("the X server refused to send the wheel event")};
+        }
     }
     return {};
 }

@@ -16,6 +16,7 @@ public:
     Status pressButton(MouseButton button) override;
     Status releaseButton(MouseButton button) override;
     Status wheel(int notches, Qt::Orientation orientation) override;
+    Status sendWheel(WindowId window, QPoint point, int notches, Qt::Orientation orientation) override;
     Status confinePointer(const QRect &area, WindowId owner) override;
     void releasePointer() override;
     bool pointerConfined() const override { return m_confineWindow != 0; }

@@ -1,0 +1,211 @@
+#include "capture/TCaptureHTML.h"
+
+#include "capture/CaptureCompletion.h"
+#include "capture/Log.h"
+#include "capture/ScrollingCapture.h"
+#include "settings/TProgramSettings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QThread>
+
+namespace {
+
+// How long a window must show the same picture to count as settled, how long a step may take
+// to show any movement at all, and how long one step is waited for at most (a caret or an
+// animation never settles). Browsers scroll smoothly over about a quarter of a second.
+constexpr qint64 SettledMs = 100;
+constexpr qint64 NoMovementMs = 300;
+constexpr qint64 LongestStepMs = 1500;
+constexpr int NotchesToTop = 10;
+constexpr int RoundsToTop = 60;
+
+// Drives another program's window from the outside: synthetic wheel input to the window under
+// the pressed point (no pointer movement), or real wheel clicks there in wheel mode; every step
+// waits until the window's area stops changing.
+class LiveWindow final : public ScrollTarget {
+public:
+    LiveWindow(DesktopServices &desktop, const QRect &screenArea, WindowId window, QPoint point, bool &stop)
+        : m_desktop(desktop), m_area(screenArea), m_window(window), m_point(point), m_stop(stop)
+    {
+    }
+    ~LiveWindow() override
+    {
+        if (m_pointerMoved && m_pointerHome)
+            (void)m_desktop.input.warpPointer(*m_pointerHome);
+    }
+
+    void shot(Picture &picture) override
+    {
+        if (!m_desktop.screen.grab(m_area, picture))
+            picture = Picture(m_area.width(), m_area.height());
+    }
+
+    // Waits until the area shows the same picture for a while; `reference` is how it looked
+    // before the step. False when nothing moved.
+    bool settle(const Picture &reference)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        Picture previous = reference;
+        Picture now;
+        qint64 lastChange = -1;
+        while (timer.elapsed() < LongestStepMs && !m_stop) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(8);
+            shot(now);
+            if (!(now == previous)) {
+                lastChange = timer.elapsed();
+                previous = now;
+                now = Picture();
+            } else if (lastChange >= 0 ? timer.elapsed() - lastChange >= SettledMs : timer.elapsed() >= NoMovementMs) {
+                break;
+            }
+        }
+        return lastChange >= 0;
+    }
+
+    void scrollToTop() override
+    {
+        // X has no "scroll to the top" request; wheel notches upwards until the window stops.
+        for (int round = 0; round < RoundsToTop && !m_stop; ++round) {
+            Picture before;
+            shot(before);
+            wheelAtPoint(NotchesToTop, Qt::Vertical, true);
+            if (!settle(before))
+                return;
+        }
+    }
+
+    void stepDown(bool wheelMode) override
+    {
+        Picture before;
+        shot(before);
+        wheelAtPoint(-1, Qt::Vertical, wheelMode);
+        settle(before);
+    }
+
+    void stepRight() override
+    {
+        Picture before;
+        shot(before);
+        wheelAtPoint(-1, Qt::Horizontal, true);
+        settle(before);
+    }
+
+    bool stopRequested() override
+    {
+        QCoreApplication::processEvents();
+        return m_stop;
+    }
+
+private:
+    void wheelAtPoint(int notches, Qt::Orientation orientation, bool realWheel)
+    {
+        if (!realWheel) {
+            (void)m_desktop.input.sendWheel(m_window, m_point, notches, orientation);
+            m_desktop.input.sync();
+            return;
+        }
+        // Toolkits that ignore sent input take real wheel clicks, at the pointer.
+        const std::optional<QPoint> pointer = m_desktop.input.pointerPosition();
+        if (!m_pointerHome)
+            m_pointerHome = pointer;
+        if (pointer != m_point) {
+            (void)m_desktop.input.warpPointer(m_point);
+            m_pointerMoved = true;
+        }
+        (void)m_desktop.input.wheel(notches, orientation);
+        m_desktop.input.sync();
+    }
+
+    DesktopServices &m_desktop;
+    QRect m_area;
+    WindowId m_window;
+    QPoint m_point;
+    bool &m_stop;
+    std::optional<QPoint> m_pointerHome;
+    bool m_pointerMoved = false;
+};
+
+} // namespace
+
+TCaptureHTML::TCaptureHTML(DesktopServices &desktop, TProgramSettings &settings, QWidget *parent)
+    : TCaptureWindows(desktop, settings, false, parent)
+{
+    setWindowTitle(QStringLiteral("捕捉滚动窗口"));
+    // The frozen desktop of this mode holds no cursor.
+    setRepaintCursorBlock(false);
+}
+
+TCaptureHTML::~TCaptureHTML() = default;
+
+void TCaptureHTML::overlayMouseMove(QPoint position)
+{
+    if (!m_running)
+        TCaptureWindows::overlayMouseMove(position);
+}
+
+void TCaptureHTML::overlayMousePress(QPoint position, QMouseEvent *event)
+{
+    if (m_running || event->button() != Qt::LeftButton || !currentCandidate())
+        return;
+    const TMyWinObject target = *currentCandidate();
+    captureScrolling(target, position);
+}
+
+void TCaptureHTML::overlayMouseRelease(QPoint position, QMouseEvent *event)
+{
+    Q_UNUSED(position);
+    if (!m_running && event->button() != Qt::LeftButton)
+        reject();
+}
+
+bool TCaptureHTML::overlayKeyPress(QKeyEvent *event)
+{
+    Q_UNUSED(event);
+    m_stopRequested = true;
+    if (!m_running)
+        reject();
+    return true;
+}
+
+void TCaptureHTML::captureScrolling(const TMyWinObject &target, QPoint pressed)
+{
+    m_running = true;
+    setArmed(false);
+    const QPoint origin = desktopRect().topLeft();
+    // Scroll bars are not known here, so the area is the whole window.
+    const QRect bounds = target.Bounds.intersected(QRect(QPoint(0, 0), desktopRect().size()));
+    ScrollArea area {bounds.left(), bounds.top(), bounds.right(), bounds.bottom()};
+    if (area.width() < 20 || area.height() < 20) {
+        m_running = false;
+        reject();
+        return;
+    }
+    // Out of the way, so the live screen shows; still mapped, so it keeps the keyboard.
+    window()->setGeometry(desktopRect().left(), desktopRect().bottom() + 1, 10, 10);
+    desktop().input.sync();
+    const QPoint screenPoint = pressed + origin;
+    const QRect screenArea(QPoint(area.left, area.top) + origin, QSize(area.width() + 1, area.height() + 1));
+    const WindowId scrolled = desktop().windows.windowAt(screenPoint);
+    LiveWindow live(desktop(), screenArea, scrolled, screenPoint, m_stopRequested);
+    live.settle(frozenDesktop().copy(screenArea.translated(-origin)));
+
+    ScrollingCapture capture(area, ScrollBars {});
+    Picture picture = capture.run(live);
+    qCInfo(lcCapture) << "scrolling capture:" << capture.steps().size() << "steps, header" << capture.header()
+                      << "footer" << capture.footer() << (capture.wheelMode() ? "wheel" : "sent wheel") << "result"
+                      << picture.size();
+
+    CapturedPicture result;
+    result.picture = std::move(picture);
+    result.caption = askOverlayCaption(*this, desktop(), settings());
+    result.shape.keyColor = DefaultEffectsKeyColor;
+    dressCapture(result, settings());
+    m_capture = std::move(result);
+    m_running = false;
+    accept();
+}
