@@ -486,3 +486,59 @@ TEST_F(ProgramCaptureModes, ScrollingCaptureOfATerminalHasEveryLineOnceInOrder)
     }
     EXPECT_TRUE(waitUntil([] { return !overlayShown() && panelBounds().has_value(); }, 15000));
 }
+
+// The content rows a column of a picture whose pixels tell their own position shows, top to
+// bottom; rows that are not content (title bar, frames) are left out. The column's content x
+// is read from the middle row.
+std::vector<int> contentRows(const QImage &image, int x)
+{
+    const int contentX = qBlue(image.pixel(x, image.height() / 2));
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb pixel = image.pixel(x, y);
+        if (qBlue(pixel) == contentX && qRed(image.pixel(x + 1, y)) == qRed(pixel)
+            && qBlue(image.pixel(x + 1, y)) == ((contentX + 1) & 255))
+            rows.push_back(qRed(pixel) + 256 * qGreen(pixel));
+    }
+    return rows;
+}
+
+TEST_F(ProgramCaptureModes, ScrollingCaptureOfAQtScrollAreaHasEveryRowOnceInOrder)
+{
+    m_settings.HotkeyCtrl6 = OtherXClient::Ctrl | OtherXClient::Alt;
+    m_settings.HotkeyCode6 = 'S';
+    constexpr int ContentHeight = 3000;
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(QUORBEL_SCROLL_AREA),
+        {QStringLiteral("300"), QStringLiteral("150"), QStringLiteral("600"), QStringLiteral("400"),
+            QStringLiteral("560"), QString::number(ContentHeight)});
+    ASSERT_TRUE(program.waitForStarted());
+    // Until the content shows: row 0's first pixels somewhere near the window's top left.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            Picture screen;
+            if (!m_desktop->services().screen.grab(QRect(300, 150, 600, 400), screen))
+                return false;
+            return (screen.constRow(200)[200] & 0xffffff) != 0 && qGreen(screen.constRow(200)[200]) == 0
+                && qRed(screen.constRow(201)[200]) == qRed(screen.constRow(200)[200]) + 1;
+        },
+        20000))
+        << "the scroll area did not show";
+    startProgram();
+    moveTo(QPoint(550, 350));
+    m_keys.tap(OtherXClient::Ctrl | OtherXClient::Alt, m_keys.keycode(0x73));
+    m_keys.sync();
+    ASSERT_TRUE(waitUntil(overlayShown, 15000)) << "no overlay";
+    QTest::qWait(400);
+    moveTo(QPoint(560, 360));
+    click();
+    const QImage copied = clipboardImage();
+    program.kill();
+    program.waitForFinished(5000);
+    ASSERT_FALSE(copied.isNull()) << "nothing reached the clipboard";
+    const std::vector<int> rows = contentRows(copied, 200);
+    ASSERT_EQ(int(rows.size()), ContentHeight) << "picture " << copied.width() << "x" << copied.height();
+    for (int i = 0; i < ContentHeight; ++i)
+        ASSERT_EQ(rows[std::size_t(i)], i) << "row " << i;
+}
