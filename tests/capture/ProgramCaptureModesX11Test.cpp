@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -437,54 +438,113 @@ std::vector<std::pair<int, int>> terminalLines(const QImage &image, int x)
     return lines;
 }
 
-TEST_F(ProgramCaptureModes, ScrollingCaptureOfATerminalHasEveryLineOnceInOrder)
-{
-    const QString terminal = QStandardPaths::findExecutable(QStringLiteral("xterm"));
-    if (terminal.isEmpty())
-        GTEST_SKIP() << "xterm is not installed (scripts/install-deps.sh installs it)";
-    m_settings.HotkeyCtrl6 = OtherXClient::Ctrl | OtherXClient::Alt;
-    m_settings.HotkeyCode6 = 'S';
-    constexpr int LineCount = 300;
-    QProcess xterm;
-    xterm.start(terminal,
-        {QStringLiteral("-geometry"), QStringLiteral("60x24+300+150"), QStringLiteral("-xrm"),
-            QStringLiteral("*saveLines: 1000"), QStringLiteral("-e"), QStringLiteral("bash"), QStringLiteral("-c"),
-            QStringLiteral("for i in $(seq 0 %1); do printf '\\033[48;5;%dm line %04d\\033[K\\033[0m\\n' "
-                           "$((16 + i % 215)) $i; done; printf 'end'; sleep 600")
-                .arg(LineCount - 1)});
-    ASSERT_TRUE(xterm.waitForStarted());
-    // Until the last line is on screen: its colour, somewhere in the window.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            Picture screen;
-            if (!m_desktop->services().screen.grab(QRect(500, 150, 1, 600), screen))
-                return false;
-            for (int y = 0; y < screen.height(); ++y)
-                if ((screen.constRow(y)[0] | 0xff000000) == cubeColor(LineCount - 1))
-                    return true;
+// The scrolling capture over another program: the program is started, the capture chosen with
+// the hotkey and started with a click at `point`; `duringCapture` runs while it scrolls.
+class ScrollingCaptures : public ProgramCaptureModes {
+protected:
+    void SetUp() override
+    {
+        ProgramCaptureModes::SetUp();
+        m_settings.HotkeyCtrl6 = OtherXClient::Ctrl | OtherXClient::Alt;
+        m_settings.HotkeyCode6 = 'S';
+    }
+
+    QImage scrollingCapture(QPoint point, const std::function<void()> &duringCapture = {})
+    {
+        startProgram();
+        moveTo(point);
+        m_keys.tap(OtherXClient::Ctrl | OtherXClient::Alt, m_keys.keycode(0x73));
+        m_keys.sync();
+        if (!waitUntil(overlayShown, 15000))
+            return {};
+        QTest::qWait(400);
+        moveTo(point + QPoint(10, 10));
+        click();
+        if (duringCapture)
+            duringCapture();
+        return clipboardImage();
+    }
+
+    static constexpr int LineCount = 300;
+
+    // An xterm with `lines` numbered lines, each on a cube colour, showing the last.
+    bool startTerminal(QProcess &xterm, int lines = LineCount)
+    {
+        const QString terminal = QStandardPaths::findExecutable(QStringLiteral("xterm"));
+        if (terminal.isEmpty())
             return false;
-        },
-        20000))
-        << "the terminal did not show its lines";
-    startProgram();
-    moveTo(QPoint(450, 300));
-    m_keys.tap(OtherXClient::Ctrl | OtherXClient::Alt, m_keys.keycode(0x73));
-    m_keys.sync();
-    ASSERT_TRUE(waitUntil(overlayShown, 15000)) << "no overlay";
-    QTest::qWait(400);
-    moveTo(QPoint(460, 310));
-    click();
-    const QImage copied = clipboardImage();
+        xterm.start(terminal,
+            {QStringLiteral("-geometry"), QStringLiteral("60x24+300+150"), QStringLiteral("-xrm"),
+                QStringLiteral("*saveLines: 1000"), QStringLiteral("-e"), QStringLiteral("bash"), QStringLiteral("-c"),
+                QStringLiteral("for i in $(seq 0 %1); do printf '\\033[48;5;%dm line %04d\\033[K\\033[0m\\n' "
+                               "$((16 + i % 215)) $i; done; printf 'end'; sleep 600")
+                    .arg(lines - 1)});
+        return xterm.waitForStarted();
+    }
+    // Waits until the terminal shows line `index` (its text area only: the root window around it
+    // is black, the colour of line 0).
+    bool showsLine(int index)
+    {
+        return waitUntil(
+            [&] {
+                Picture screen;
+                if (!m_desktop->services().screen.grab(QRect(500, 165, 1, 310), screen))
+                    return false;
+                for (int y = 0; y < screen.height(); ++y)
+                    if ((screen.constRow(y)[0] | 0xff000000) == cubeColor(index))
+                        return true;
+                return false;
+            },
+            20000);
+    }
+};
+
+TEST_F(ScrollingCaptures, TerminalHasEveryLineOnceInOrder)
+{
+    QProcess xterm;
+    if (!startTerminal(xterm))
+        GTEST_SKIP() << "xterm is not installed (scripts/install-deps.sh installs it)";
+    ASSERT_TRUE(showsLine(LineCount - 1)) << "the terminal did not show its lines";
+    const QImage copied = scrollingCapture(QPoint(450, 300));
     xterm.kill();
     xterm.waitForFinished(5000);
     ASSERT_FALSE(copied.isNull()) << "nothing reached the clipboard";
-        const std::vector<std::pair<int, int>> lines = terminalLines(copied, copied.width() - 12);
+    const std::vector<std::pair<int, int>> lines = terminalLines(copied, copied.width() - 12);
     ASSERT_EQ(int(lines.size()), LineCount) << "picture " << copied.width() << "x" << copied.height();
     for (int i = 0; i < LineCount; ++i) {
         EXPECT_EQ(lines[std::size_t(i)].first, i % CubeColors) << "line " << i;
         EXPECT_EQ(lines[std::size_t(i)].second, lines[0].second) << "line " << i;
     }
     EXPECT_TRUE(waitUntil([] { return !overlayShown() && panelBounds().has_value(); }, 15000));
+}
+
+TEST_F(ScrollingCaptures, KeyPressedMidCaptureKeepsTheLinesAssembledSoFar)
+{
+    // Fewer lines than colours, so that a line seen tells where the terminal stands.
+    constexpr int Lines = 200;
+    QProcess xterm;
+    if (!startTerminal(xterm, Lines))
+        GTEST_SKIP() << "xterm is not installed (scripts/install-deps.sh installs it)";
+    ASSERT_TRUE(showsLine(Lines - 1)) << "the terminal did not show its lines";
+    const QImage copied = scrollingCapture(QPoint(450, 300), [this] {
+        // Once the capture has scrolled back to the top and some way down again.
+        showsLine(0);
+        showsLine(60);
+        m_keys.tap(0, m_keys.keycode(KeyEscape));
+        m_keys.sync();
+    });
+    xterm.kill();
+    xterm.waitForFinished(5000);
+    ASSERT_FALSE(copied.isNull()) << "nothing reached the clipboard";
+    const std::vector<std::pair<int, int>> lines = terminalLines(copied, copied.width() - 12);
+    ASSERT_GT(lines.size(), 60u);
+    ASSERT_LT(lines.size(), std::size_t(Lines)) << "the capture did not stop";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].first, int(i)) << "line " << i;
+        if (i + 1 < lines.size()) {
+            EXPECT_EQ(lines[i].second, lines[0].second) << "line " << i;
+        }
+    }
 }
 
 // The content rows a column of a picture whose pixels tell their own position shows, top to
@@ -503,10 +563,8 @@ std::vector<int> contentRows(const QImage &image, int x)
     return rows;
 }
 
-TEST_F(ProgramCaptureModes, ScrollingCaptureOfAQtScrollAreaHasEveryRowOnceInOrder)
+TEST_F(ScrollingCaptures, QtScrollAreaHasEveryRowOnceInOrder)
 {
-    m_settings.HotkeyCtrl6 = OtherXClient::Ctrl | OtherXClient::Alt;
-    m_settings.HotkeyCode6 = 'S';
     constexpr int ContentHeight = 3000;
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -525,15 +583,7 @@ TEST_F(ProgramCaptureModes, ScrollingCaptureOfAQtScrollAreaHasEveryRowOnceInOrde
         },
         20000))
         << "the scroll area did not show";
-    startProgram();
-    moveTo(QPoint(550, 350));
-    m_keys.tap(OtherXClient::Ctrl | OtherXClient::Alt, m_keys.keycode(0x73));
-    m_keys.sync();
-    ASSERT_TRUE(waitUntil(overlayShown, 15000)) << "no overlay";
-    QTest::qWait(400);
-    moveTo(QPoint(560, 360));
-    click();
-    const QImage copied = clipboardImage();
+    const QImage copied = scrollingCapture(QPoint(550, 350));
     program.kill();
     program.waitForFinished(5000);
     ASSERT_FALSE(copied.isNull()) << "nothing reached the clipboard";
