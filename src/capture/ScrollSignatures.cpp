@@ -164,29 +164,31 @@ int findHorizontalStep(const Picture &before, const Picture &after, const Scroll
 
 namespace {
 
-bool sameRow(const Picture &a, const Picture &b, int y)
+bool sameRow(const Picture &a, const Picture &b, int y, int columns)
 {
-    return std::memcmp(a.constRow(y), b.constRow(y), std::size_t(a.width()) * sizeof(QRgb)) == 0;
+    return std::memcmp(a.constRow(y), b.constRow(y), std::size_t(columns) * sizeof(QRgb)) == 0;
 }
 
 } // namespace
 
-int identicalTopRows(const Picture &before, const Picture &after)
+int identicalTopRows(const Picture &before, const Picture &after, int columns)
 {
     if (before.size() != after.size())
         return 0;
+    columns = columns < 0 ? before.width() : std::min(columns, before.width());
     int rows = 0;
-    while (rows < before.height() && sameRow(before, after, rows))
+    while (rows < before.height() && sameRow(before, after, rows, columns))
         ++rows;
     return rows;
 }
 
-int identicalBottomRows(const Picture &before, const Picture &after)
+int identicalBottomRows(const Picture &before, const Picture &after, int columns)
 {
     if (before.size() != after.size())
         return 0;
+    columns = columns < 0 ? before.width() : std::min(columns, before.width());
     int rows = 0;
-    while (rows < before.height() && sameRow(before, after, before.height() - 1 - rows))
+    while (rows < before.height() && sameRow(before, after, before.height() - 1 - rows, columns))
         ++rows;
     return rows;
 }

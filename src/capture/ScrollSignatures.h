@@ -38,7 +38,8 @@ int findVerticalStep(const Picture &before, const Picture &after, const ScrollAr
 // The same leftwards, from 0 to half the width.
 int findHorizontalStep(const Picture &before, const Picture &after, const ScrollArea &area, SignatureSet set);
 
-// Rows at the top (bottom) of two same-sized shots that are identical in both: once the content
-// between them moved, a header (footer) that stays in place.
-int identicalTopRows(const Picture &before, const Picture &after);
-int identicalBottomRows(const Picture &before, const Picture &after);
+// Rows at the top (bottom) of two same-sized shots that are identical in both over their first
+// `columns` pixels (all when −1): once the content between them moved, a header (footer) that
+// stays in place.
+int identicalTopRows(const Picture &before, const Picture &after, int columns = -1);
+int identicalBottomRows(const Picture &before, const Picture &after, int columns = -1);

@@ -8,6 +8,7 @@ namespace {
 constexpr int EndOfColumnFailures = 5;
 constexpr int WheelAfterFailures = 3;
 constexpr int ColumnOverlap = 3;
+constexpr int ScrollBarAllowance = 24;
 
 } // namespace
 
@@ -76,8 +77,11 @@ void ScrollingCapture::noteFixedRows(const Picture &before, const Picture &after
     // measured step; header and footer together leave at least half the window, the largest
     // step measured.
     const int limit = m_area.height() / 4;
-    const int top = std::min(identicalTopRows(before, after), limit);
-    const int bottom = std::min(identicalBottomRows(before, after), limit);
+    // A vertical scroll bar at the right moves its thumb with the content; where its extent is
+    // not known, the columns it may take are left out of the comparison.
+    const int columns = before.width() > 200 ? before.width() - ScrollBarAllowance : before.width();
+    const int top = std::min(identicalTopRows(before, after, columns), limit);
+    const int bottom = std::min(identicalBottomRows(before, after, columns), limit);
     m_header = m_header < 0 ? top : std::min(m_header, top);
     m_footer = m_footer < 0 ? bottom : std::min(m_footer, bottom);
 }

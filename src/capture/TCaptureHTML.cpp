@@ -14,10 +14,11 @@
 namespace {
 
 // How long a window must show the same picture to count as settled, how long a step may take
-// to show any movement at all, and how long one step is waited for at most (a caret or an
-// animation never settles). Browsers scroll smoothly over about a quarter of a second.
+// to show any movement at all (a busy browser takes a few hundred milliseconds to start), and
+// how long one step is waited for at most (a caret or an animation never settles). Browsers
+// scroll smoothly over about a quarter of a second.
 constexpr qint64 SettledMs = 100;
-constexpr qint64 NoMovementMs = 300;
+constexpr qint64 NoMovementMs = 600;
 constexpr qint64 LongestStepMs = 1500;
 constexpr int NotchesToTop = 10;
 constexpr int RoundsToTop = 60;

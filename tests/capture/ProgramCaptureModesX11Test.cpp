@@ -13,6 +13,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -173,7 +174,7 @@ protected:
         input().sync();
     }
 
-    QImage clipboardImage()
+    QImage clipboardImage(int timeoutMs = 15000)
     {
         QImage copied;
         waitUntil(
@@ -181,7 +182,7 @@ protected:
                 copied = QGuiApplication::clipboard()->image();
                 return !copied.isNull();
             },
-            15000);
+            timeoutMs);
         return copied;
     }
 
@@ -462,7 +463,8 @@ protected:
         click();
         if (duringCapture)
             duringCapture();
-        return clipboardImage();
+        // A long page scrolled on a loaded machine takes a while.
+        return clipboardImage(120000);
     }
 
     static constexpr int LineCount = 300;
@@ -591,4 +593,75 @@ TEST_F(ScrollingCaptures, QtScrollAreaHasEveryRowOnceInOrder)
     ASSERT_EQ(int(rows.size()), ContentHeight) << "picture " << copied.width() << "x" << copied.height();
     for (int i = 0; i < ContentHeight; ++i)
         ASSERT_EQ(rows[std::size_t(i)], i) << "row " << i;
+}
+
+// A page of Chromium with a canvas whose pixels tell their position, 1000 × 6000, scrolled
+// smoothly by Chromium itself; with `headerHeight`, a sticky header above it in its own colour.
+QString canvasPage(const QString &folder, int headerHeight)
+{
+    const QString path = folder + QStringLiteral("/page%1.html").arg(headerHeight);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    const QString header = headerHeight > 0
+        ? QStringLiteral("<div style='position:sticky;top:0;height:%1px;background:rgb(10,251,30)'></div>").arg(headerHeight)
+        : QString();
+    file.write(QStringLiteral(
+        "<!DOCTYPE html><html><body style='margin:0'>%1<canvas id=c width=1000 height=6000 style='display:block'>"
+        "</canvas><script>const c=document.getElementById('c').getContext('2d');"
+        "const d=c.createImageData(1000,6000);for(let y=0;y<6000;y++)for(let x=0;x<1000;x++){const i=4*(y*1000+x);"
+        "d.data[i]=y&255;d.data[i+1]=y>>8;d.data[i+2]=x&255;d.data[i+3]=255;}c.putImageData(d,0,0);</script>"
+        "</body></html>")
+                   .arg(header)
+                   .toUtf8());
+    return path;
+}
+
+TEST_F(ScrollingCaptures, ChromiumPageHasEveryRowOnceInOrderAndItsStickyHeaderOnce)
+{
+    QString browser = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (browser.isEmpty())
+        GTEST_SKIP() << "chromium is not installed (scripts/install-deps.sh installs it)";
+    constexpr int ContentHeight = 6000;
+    for (const int headerHeight : {0, 40}) {
+        SCOPED_TRACE(headerHeight);
+        const QString page = canvasPage(m_root.path(), headerHeight);
+        ASSERT_FALSE(page.isEmpty());
+        QProcess chromium;
+        chromium.start(browser,
+            {QStringLiteral("--no-sandbox"), QStringLiteral("--test-type"), QStringLiteral("--disable-gpu"),
+                QStringLiteral("--no-first-run"), QStringLiteral("--force-color-profile=srgb"),
+                QStringLiteral("--user-data-dir=") + m_root.path() + QStringLiteral("/chromium%1").arg(headerHeight),
+                QStringLiteral("--window-position=200,100"), QStringLiteral("--window-size=1100,800"),
+                QStringLiteral("--app=file://") + page});
+        ASSERT_TRUE(chromium.waitForStarted());
+        // Until the canvas shows: two rows down one column differ by one in red.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                Picture screen;
+                if (!m_desktop->services().screen.grab(QRect(600, 500, 1, 2), screen))
+                    return false;
+                const QRgb a = screen.constRow(0)[0], b = screen.constRow(1)[0];
+                return qBlue(a) == qBlue(b) && qRed(b) == ((qRed(a) + 1) & 255) && qGreen(a) < 24;
+            },
+            60000))
+            << "the page did not show";
+        const QImage copied = scrollingCapture(QPoint(700, 500));
+        chromium.kill();
+        chromium.waitForFinished(5000);
+        if (m_program) {
+            m_program->terminate();
+            m_program->waitForFinished(10000);
+        }
+        ASSERT_FALSE(copied.isNull()) << "nothing reached the clipboard";
+        const std::vector<int> rows = contentRows(copied, 300);
+        ASSERT_EQ(int(rows.size()), ContentHeight) << "picture " << copied.width() << "x" << copied.height();
+        for (int i = 0; i < ContentHeight; ++i)
+            ASSERT_EQ(rows[std::size_t(i)], i) << "row " << i;
+        // The header once, right above the content.
+        int headerRows = 0;
+        for (int y = 0; y < copied.height(); ++y)
+            headerRows += (copied.pixel(300, y) & 0xffffff) == 0x0afb1e;
+        EXPECT_EQ(headerRows, headerHeight);
+    }
 }

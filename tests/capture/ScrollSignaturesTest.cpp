@@ -95,6 +95,10 @@ TEST(ScrollSignatures, FixedRowsAtTheEdgesAreCounted)
     EXPECT_EQ(identicalTopRows(before, after), 12);
     EXPECT_EQ(identicalBottomRows(before, after), 5);
     EXPECT_EQ(identicalTopRows(before, before), 100);
+    // A scroll-bar thumb in the last columns, moved: left out, the header shows again.
+    after.row(3)[49] = qRgb(1, 2, 3);
+    EXPECT_EQ(identicalTopRows(before, after), 3);
+    EXPECT_EQ(identicalTopRows(before, after, 49), 12);
 }
 
 } // namespace
