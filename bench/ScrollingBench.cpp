@@ -30,16 +30,21 @@ Picture shot(int offset, bool plain)
     return picture;
 }
 
+int measure(const Picture &before, const Picture &after)
+{
+    int step = -1;
+    for (const SignatureSet set : {SignatureSet::A, SignatureSet::B, SignatureSet::C})
+        step = std::max(step, findVerticalStep(before, after, FullHd, set));
+    return step;
+}
+
 void MeasureStep(benchmark::State &state)
 {
     const bool plain = state.range(0) != 0;
     const Picture before = shot(0, plain);
     const Picture after = shot(120, plain);
     for (auto _ : state) {
-        int step = -1;
-        for (const SignatureSet set : {SignatureSet::A, SignatureSet::B, SignatureSet::C})
-            step = std::max(step, findVerticalStep(before, after, FullHd, set));
-        benchmark::DoNotOptimize(step);
+        benchmark::DoNotOptimize(measure(before, after));
         benchmark::DoNotOptimize(identicalTopRows(before, after) + identicalBottomRows(before, after));
     }
     state.SetLabel(plain ? "sparse text" : "every pixel distinct");
@@ -52,12 +57,8 @@ void MeasureBeyondReach(benchmark::State &state)
 {
     const Picture before = shot(0, true);
     const Picture after = shot(700, true);
-    for (auto _ : state) {
-        int step = -1;
-        for (const SignatureSet set : {SignatureSet::A, SignatureSet::B, SignatureSet::C})
-            step = std::max(step, findVerticalStep(before, after, FullHd, set));
-        benchmark::DoNotOptimize(step);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(measure(before, after));
 }
 BENCHMARK(MeasureBeyondReach)->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,30 @@ constexpr int ScrollBarAllowance = 24;
 
 ScrollTarget::~ScrollTarget() = default;
 
+namespace {
+
+// The three signature sets in turn, the largest result winning. Once a few steps are known
+// (`settled`), a later set is tried only while the results so far stay below the largest step
+// seen: the cheap first set usually finds it.
+template <typename Find> int searchSets(Find find, bool settled, int largest)
+{
+    const int d1 = find(SignatureSet::A);
+    int d2 = -1;
+    int d3 = -1;
+    if (settled) {
+        if (d1 < largest)
+            d2 = find(SignatureSet::B);
+        if (d2 < largest)
+            d3 = find(SignatureSet::C);
+    } else {
+        d2 = find(SignatureSet::B);
+        d3 = find(SignatureSet::C);
+    }
+    return std::max({d1, d2, d3});
+}
+
+} // namespace
+
 ScrollingCapture::ScrollingCapture(const ScrollArea &area, const ScrollBars &bars) : m_area(area), m_bars(bars) { }
 
 int ScrollingCapture::bandTop() const
@@ -89,21 +113,9 @@ void ScrollingCapture::noteFixedRows(const Picture &before, const Picture &after
 int ScrollingCapture::measureStep(const Picture &before, const Picture &after, int positionBefore, int positionAfter)
 {
     const int firstOffset = positionAfter > positionBefore && m_lastStep == 0 ? 1 : 0;
-    const auto find = [&](SignatureSet set) { return findVerticalStep(before, after, m_area, set, firstOffset); };
-    const int d1 = find(SignatureSet::A);
-    int d2 = -1;
-    int d3 = -1;
-    if (m_steps.size() > 2) {
-        // Later sets only while the first stays below the largest step seen.
-        if (d1 < m_maxStep)
-            d2 = find(SignatureSet::B);
-        if (d2 < m_maxStep)
-            d3 = find(SignatureSet::C);
-    } else {
-        d2 = find(SignatureSet::B);
-        d3 = find(SignatureSet::C);
-    }
-    int step = std::max({d1, d2, d3});
+    int step = searchSets(
+        [&](SignatureSet set) { return findVerticalStep(before, after, m_area, set, firstOffset); },
+        m_steps.size() > 2, m_maxStep);
     if (step < 1 && positionAfter > positionBefore && m_lastStep > 0)
         step = m_lastStep;
     if (step > 0) {
@@ -199,20 +211,8 @@ int ScrollingCapture::advanceColumn(ScrollTarget &target)
         target.stepRight();
         target.shot(after);
         const int positionAfter = target.horizontalPosition();
-        const auto find = [&](SignatureSet set) { return findHorizontalStep(before, after, m_area, set); };
-        const int d1 = find(SignatureSet::A);
-        int d2 = -1;
-        int d3 = -1;
-        if (count > 2) {
-            if (d1 < widest)
-                d2 = find(SignatureSet::B);
-            if (d2 < widest)
-                d3 = find(SignatureSet::C);
-        } else {
-            d2 = find(SignatureSet::B);
-            d3 = find(SignatureSet::C);
-        }
-        step = std::max({d1, d2, d3});
+        step = searchSets([&](SignatureSet set) { return findHorizontalStep(before, after, m_area, set); },
+            count > 2, widest);
         if (step <= 0 && positionAfter > positionBefore && m_lastHStep > 0)
             step = m_lastHStep;
         if (step > 0) {
