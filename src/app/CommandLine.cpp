@@ -27,6 +27,7 @@ constexpr ModeOption ModeOptions[] = {
     {"window", CaptureSlot::WindowObject, ModeKind::Capture, "Pick a window, or an object in one, with the mouse."},
     {"rectangle", CaptureSlot::Rectangle, ModeKind::Capture, "Drag a rectangle with the mouse."},
     {"freehand", CaptureSlot::Freehand, ModeKind::Capture, "Draw an outline with the mouse."},
+    {"scrolling", CaptureSlot::ScrollingWindow, ModeKind::Capture, "Scroll a window and capture its whole content."},
     {"magnifier", CaptureSlot::Magnifier, ModeKind::ScreenTool, "Open the screen magnifier (no capture)."},
     {"color-picker", CaptureSlot::ColorPicker, ModeKind::ScreenTool, "Pick a colour from the screen (no capture)."},
 };

@@ -41,6 +41,7 @@ TEST(CommandLine, ReadsModesOptionsAndDestinations)
         {{QStringLiteral("--active-window")}, command(CaptureSlot::ActiveWindow)},
         {{QStringLiteral("--window")}, command(CaptureSlot::WindowObject)},
         {{QStringLiteral("--freehand")}, command(CaptureSlot::Freehand)},
+        {{QStringLiteral("--scrolling")}, command(CaptureSlot::ScrollingWindow)},
         {{QStringLiteral("--magnifier")}, command(CaptureSlot::Magnifier)},
         {{QStringLiteral("--color-picker")}, command(CaptureSlot::ColorPicker)},
         {{QStringLiteral("--region"), QStringLiteral("-10,20,300,40"), QStringLiteral("--no-effects"),
@@ -133,7 +134,7 @@ TEST(CommandLine, HelpNamesEveryOption)
     ASSERT_EQ(help.action, Action::ShowText);
     EXPECT_TRUE(help.text.startsWith(QStringLiteral("Usage: quorbel-capture [options] [FILE...]")));
     for (const char *option : {"--full-screen", "--monitor", "--active-window", "--window", "--rectangle",
-                               "--freehand", "--magnifier", "--color-picker", "--region", "--delay", "--no-effects", "--cursor", "--no-cursor",
+                               "--freehand", "--scrolling", "--magnifier", "--color-picker", "--region", "--delay", "--no-effects", "--cursor", "--no-cursor",
                                "--editor", "--clipboard", "--output", "--print", "--view", "--version"})
         EXPECT_TRUE(help.text.contains(QLatin1String(option))) << option;
     EXPECT_EQ(parse({QStringLiteral("--version")}).action, Action::ShowText);
