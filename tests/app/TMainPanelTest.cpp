@@ -329,12 +329,11 @@ TEST_F(PanelTest, ControlsOfTheToolbarRowAndTheirStates)
     EXPECT_FALSE(panel.commandButton(7)->isVisible());
     EXPECT_FALSE(panel.commandButton(8)->isVisible());
     EXPECT_TRUE(panel.Menus().MagnifierMenu->isVisible());
-    // Modes whose overlays are not there yet stay disabled; the direct captures, the window,
-    // rectangle and freehand overlays and the two screen tools work.
+    // Every mode is offered: the direct captures, the window, rectangle, freehand and scrolling
+    // overlays and the two screen tools.
     for (int slot = 1; slot <= 8; ++slot) {
-        const bool offered = slot != 6;
-        EXPECT_EQ(panel.commandButton(slot)->isEnabled(), offered) << slot;
-        EXPECT_EQ(panel.Menus().trayItem(slot)->isEnabled(), offered) << slot;
+        EXPECT_TRUE(panel.commandButton(slot)->isEnabled()) << slot;
+        EXPECT_TRUE(panel.Menus().trayItem(slot)->isEnabled()) << slot;
     }
     EXPECT_FALSE(panel.Menus().SettingsMenu->isEnabled());
     EXPECT_TRUE(panel.Menus().OpenFileMenu->isEnabled());
