@@ -70,13 +70,13 @@ void TAdjustDialog::buildControls()
     m_afterView->setObjectName(QStringLiteral("AfterView"));
 
     for (int i = 0; i < sliderCount; ++i) {
-        const AdjustDialogDesign::Slider &spec = m_design.sliders[std::size_t(i)];
+        const AdjustDialogDesign::Slider &sliderDesign = m_design.sliders[std::size_t(i)];
         const int top = FirstSliderTop + i * SliderPitch;
-        auto *caption = new QLabel(spec.caption, this);
+        auto *caption = new QLabel(sliderDesign.caption, this);
         caption->setGeometry(12, top + 2, 84, 20);
         auto *slider = new QSlider(Qt::Horizontal, this);
         slider->setObjectName(QStringLiteral("Slider%1").arg(i + 1));
-        slider->setRange(spec.minimum, spec.maximum);
+        slider->setRange(sliderDesign.minimum, sliderDesign.maximum);
         slider->setValue(neutralValues(m_design.kind)[std::size_t(i)]);
         slider->setGeometry(98, top, 228, 24);
         auto *box = new QLineEdit(this);
@@ -189,9 +189,9 @@ AdjustValues TAdjustDialog::values() const
 
 void TAdjustDialog::sliderMoved(int index)
 {
-    const AdjustDialogDesign::Slider &spec = m_design.sliders[std::size_t(index)];
+    const AdjustDialogDesign::Slider &sliderDesign = m_design.sliders[std::size_t(index)];
     m_valueBoxes[std::size_t(index)]->setText(
-        valueText(m_sliders[std::size_t(index)]->value(), spec.divisor));
+        valueText(m_sliders[std::size_t(index)]->value(), sliderDesign.divisor));
     if (m_shown)
         m_sliderTimer.start();
 }
