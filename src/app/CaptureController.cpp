@@ -40,6 +40,9 @@ CaptureController::CaptureController(DesktopServices desktop, SoundService &soun
     showRefusal = [](QWidget *editor, const QString &text) {
         QMessageBox::information(editor, QStringLiteral("Quorbel Capture"), text);
     };
+    showDesktopNotice = [this](const QString &text) {
+        QMessageBox::information(m_host.panel, QStringLiteral("Quorbel Capture"), text);
+    };
     showEditorModal = [this](TMainWin &editor) { ShowEditorModal(editor); };
     saveFromPanel = [this](TMainWin &editor) { return m_editors.saveFromPanel(editor); };
     printFromPanel = [this](TMainWin &editor) { return m_editors.printFromPanel(editor); };
@@ -116,9 +119,39 @@ void CaptureController::runCommandFromTray(int slot)
 
 // --- Capture commands ---------------------------------------------------------------------------
 
+int CaptureController::slotOnThisDesktop(int slot)
+{
+    if (m_desktop.seesOtherWindows)
+        return slot;
+    if (slot == CaptureSlot::ScrollingWindow) {
+        // Scrolling needs the window under the pointer and its scroll bars, neither of which
+        // such a desktop lets us reach.
+        showDesktopNotice(scrollingRefusedMessage());
+        return 0;
+    }
+    if ((slot == CaptureSlot::ActiveWindow || slot == CaptureSlot::WindowObject)
+        && m_modes[std::size_t(CaptureSlot::Rectangle)].create) {
+        if (!m_windowsNoticeShown) {
+            m_windowsNoticeShown = true;
+            showDesktopNotice(windowsByRectangleNotice());
+        }
+        return CaptureSlot::Rectangle;
+    }
+    return slot;
+}
+
 void CaptureController::runCaptureCommand(int slot)
 {
     m_busy.setBusy(true);
+    if (!(m_oneCommand && m_oneCommand->command.region)) {
+        // Asked while busy, so that a hotkey pressed while the message shows is refused.
+        slot = slotOnThisDesktop(slot);
+        if (slot == 0) {
+            m_busy.setBusy(false);
+            emit commandFinished();
+            return;
+        }
+    }
     m_panelWasVisible = panelVisible();
     try {
         const bool overlayFollows = !(m_oneCommand && m_oneCommand->command.region)

@@ -44,6 +44,17 @@ class CaptureController : public QObject {
     Q_OBJECT
 public:
     static QString refusalMessage() { return QStringLiteral("在 Quorbel 编辑器关闭前无法进行屏幕捕捉!"); }
+    // Where the desktop keeps other programs' windows to itself (DesktopServices::seesOtherWindows
+    // false), the window, object and active-window captures become a rectangle capture, said once
+    // per run, and the scrolling capture is refused.
+    static QString windowsByRectangleNotice()
+    {
+        return QStringLiteral("此桌面不允许程序查看其他窗口，因此捕捉区域将以矩形方式选取。");
+    }
+    static QString scrollingRefusedMessage()
+    {
+        return QStringLiteral("此桌面不允许程序查看或滚动其他窗口，无法进行滚动窗口捕捉!");
+    }
 
     // `busy` is the program's busy flag: set while a command runs, and while it is set hotkeys
     // are refused.
@@ -129,6 +140,8 @@ public:
     std::function<void(int milliseconds)> sleep;
     // Shows the refusal message (an information box) over the editor.
     std::function<void(QWidget *editor, const QString &text)> showRefusal;
+    // Shows what the desktop does not allow (an information box over the panel).
+    std::function<void(const QString &text)> showDesktopNotice;
     // Destinations 2 and 3: the editor's save routine with the panel as sender.
     std::function<bool(TMainWin &editor)> saveFromPanel;
     // Destination 4: the editor's print command with the panel as sender.
@@ -148,6 +161,8 @@ signals:
 
 private:
     void runCaptureCommand(int slot);
+    // The slot that runs for `slot` on this desktop, after saying why it differs; 0 when it cannot run.
+    int slotOnThisDesktop(int slot);
     void runScreenTool(int slot);
     void runInteractiveMode(int slot);
     void runScrollingMode();
@@ -191,5 +206,6 @@ private:
     int m_captureTimerTag = 0;
     int m_pendingHotkeySlot = 0;
     bool m_refusalShown = false;
+    bool m_windowsNoticeShown = false;
     int m_editorTimerTag = 0;
 };

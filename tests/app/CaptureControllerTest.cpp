@@ -474,4 +474,68 @@ TEST_F(ControllerTest, CommandReportsCancelBusyAndTheSettingsDestination)
     EXPECT_EQ(clipboardImage().size(), QSize(1920, 1080));
 }
 
+// A Wayland desktop other than sway shows a program none of the other programs' windows.
+class ControllerWithoutWindowsTest : public ControllerTest {
+protected:
+    void SetUp() override
+    {
+        desktop.setSeesOtherWindows(false);
+        ControllerTest::SetUp();
+        controller->showDesktopNotice = [this](const QString &text) {
+            EXPECT_TRUE(busy.isBusy());
+            notices.push_back(text);
+        };
+        for (const int slot : {CaptureSlot::WindowObject, CaptureSlot::ScrollingWindow}) {
+            controller->wireMode(slot, {.create = [slot](QPoint) -> std::unique_ptr<CaptureOverlay> {
+                ADD_FAILURE() << "mode " << slot << " ran";
+                return nullptr;
+            }});
+        }
+        controller->wireMode(CaptureSlot::Rectangle, {.create = [this](QPoint) {
+            ++rectangles;
+            return std::make_unique<ClosingOverlay>(controller->desktopServices(), [](CaptureOverlay &) {
+                return std::optional<CapturedPicture>(CapturedPicture {.picture = Picture(300, 200)});
+            });
+        }});
+    }
+
+    std::vector<QString> notices;
+    int rectangles = 0;
+};
+
+TEST_F(ControllerWithoutWindowsTest, WindowModesBecomeARectangleCaptureSaidOncePerRun)
+{
+    // The active window would be cut out of the desktop where the window tree is real.
+    desktop.setForeground(desktop.addWindow(QRect(100, 100, 640, 480)));
+    for (const int slot : {CaptureSlot::ActiveWindow, CaptureSlot::WindowObject, CaptureSlot::ActiveWindow}) {
+        SCOPED_TRACE(slot);
+        QGuiApplication::clipboard()->clear();
+        controller->runCommand(slot);
+        EXPECT_EQ(clipboardImage().size(), QSize(300, 200));
+        EXPECT_FALSE(controller->directCapture());
+        EXPECT_FALSE(busy.isBusy());
+    }
+    CaptureController::OneCommand fromCommandLine;
+    fromCommandLine.slot = CaptureSlot::WindowObject;
+    EXPECT_TRUE(controller->runOneCommand(fromCommandLine));
+    EXPECT_EQ(rectangles, 4);
+    EXPECT_EQ(notices, std::vector<QString> {CaptureController::windowsByRectangleNotice()});
+}
+
+TEST_F(ControllerWithoutWindowsTest, ScrollingCaptureIsRefusedEveryTimeWithItsReason)
+{
+    panel.hide();
+    controller->runCommand(CaptureSlot::ScrollingWindow);
+    CaptureController::OneCommand fromCommandLine;
+    fromCommandLine.slot = CaptureSlot::ScrollingWindow;
+    EXPECT_FALSE(controller->runOneCommand(fromCommandLine));
+    EXPECT_EQ(notices, std::vector<QString>(2, CaptureController::scrollingRefusedMessage()));
+    EXPECT_FALSE(busy.isBusy());
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(sound.played().empty());
+    // The rectangle still runs as it always does, and says nothing.
+    controller->runCommand(CaptureSlot::Rectangle);
+    EXPECT_EQ(notices.size(), 2u);
+}
+
 } // namespace

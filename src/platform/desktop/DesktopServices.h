@@ -11,6 +11,9 @@ struct DesktopServices {
     ScreenSource &screen;
     WindowTree &windows;
     InputService &input;
+    // `windows` lists the windows of other programs. A Wayland compositor shows a program only its
+    // own windows (and, through XWayland, those of other X11 programs); sway's IPC is the exception.
+    bool seesOtherWindows = true;
 };
 
 // Owns one implementation of the desktop services (the X11 one, or the in-memory one).

@@ -73,6 +73,8 @@ public:
     void setInputFails(bool fails) { m_inputFails = fails; }
     // Makes screen copies fail, as a display that refuses to hand out its pixels would.
     void setScreenReadable(bool readable) { m_screenReadable = readable; }
+    // Plays a desktop that keeps other programs' windows to itself (Wayland without sway).
+    void setSeesOtherWindows(bool sees) { m_seesOtherWindows = sees; }
 
     // --- What the code under test did -------------------------------------------------------
     const std::vector<InputEvent> &inputLog() const { return m_inputLog; }
@@ -83,7 +85,7 @@ public:
     int snapshotsTaken() const { return m_snapshots; }
 
     // --- DesktopBackend -----------------------------------------------------------------------
-    DesktopServices services() override { return {*this, *this, *this}; }
+    DesktopServices services() override { return {*this, *this, *this, m_seesOtherWindows}; }
     QString name() const override { return QStringLiteral("memory"); }
 
     // --- ScreenSource -------------------------------------------------------------------------
@@ -140,6 +142,7 @@ private:
     bool m_clickActivates = true;
     bool m_inputFails = false;
     bool m_screenReadable = true;
+    bool m_seesOtherWindows = true;
     std::vector<InputEvent> m_inputLog;
     int m_activationRequests = 0;
     int m_focusRequests = 0;

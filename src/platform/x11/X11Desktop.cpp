@@ -71,5 +71,5 @@ bool X11Desktop::windowManagerRunning()
 
 DesktopServices X11Desktop::services()
 {
-    return {*m_screen, *m_windows, *m_input};
+    return {*m_screen, *m_windows, *m_input, true};
 }
