@@ -4,12 +4,14 @@
 #include "annotate/VectorLayer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QStyleOptionGraphicsItem>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace {
 
@@ -152,8 +154,17 @@ void TextBoxEditor::focusText()
         return;
     const QList<QGraphicsView *> views = m_layer.views();
     if (!views.isEmpty()) {
-        views.front()->activateWindow();
-        views.front()->setFocus(Qt::OtherFocusReason);
+        QGraphicsView *view = views.front();
+        view->activateWindow();
+        view->setFocus(Qt::OtherFocusReason);
+        // A window manager that focuses on click may hand the focus to the window just clicked
+        // after our request; ask again until the board holds it.
+        for (const int delay : {60, 200, 500}) {
+            QTimer::singleShot(delay, view, [this, view] {
+                if (m_text && view->window() != QApplication::activeWindow())
+                    view->activateWindow();
+            });
+        }
     }
     m_layer.setFocus(Qt::OtherFocusReason);
     m_text->setFocus(Qt::OtherFocusReason);

@@ -12,6 +12,23 @@ constexpr xcb_keysym_t KeyEnd = 0xff57, KeyLeft = 0xff51;
 // Where the text options window keeps its bold toggle (client coordinates).
 const QPoint BoldButtonCentre(274 + 13, 4 + 12);
 
+// Whether the window manager has given the focus back to the board (the options window hands
+// it back after each click, and keys typed before that would go to the options window).
+bool boardHasTheFocus()
+{
+    const QString active = runTool(QStringLiteral("xprop"),
+        {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}).section(QLatin1Char(' '), -1).trimmed();
+    bool ok = false;
+    const qulonglong activeId = active.toULongLong(&ok, 16);
+    if (!ok || activeId == 0)
+        return false;
+    for (const ProgramWindow &window : programWindows())
+        if (window.id.toULongLong(nullptr, 16) == activeId)
+            return runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window.id, QStringLiteral("_NET_WM_NAME")})
+                .contains(QStringLiteral("绘画"));
+    return false;
+}
+
 bool isText(QRgb pixel)
 {
     return qRed(pixel) < 110 && qGreen(pixel) < 110 && qBlue(pixel) < 110;
@@ -35,21 +52,29 @@ TEST_F(ProgramText, TypedTextWithABoldWordIsSaved)
 
     click(toolButton(*board, 1)); // the text tool
     click(pictureAt + QPoint(100, 100)); // a 200 × 80 text box
-    click(pictureAt + QPoint(150, 130), 2);
+    // The board goes back to the select tool once the new box's events are done; a loaded
+    // machine may deliver the double-click before that, so give it time and try again.
+    QTest::qWait(1000);
     std::optional<QRect> options;
-    ASSERT_TRUE(
-        waitUntil([&] { return (options = windowTitled(QStringLiteral("文本样式"))).has_value(); }, 10000))
-        << "editing did not show the text options window";
+    for (int attempt = 0; attempt < 3 && !options; ++attempt) {
+        click(pictureAt + QPoint(150, 130), 2);
+        waitUntil([&] { return (options = windowTitled(QStringLiteral("文本样式"))).has_value(); }, 5000);
+    }
+    ASSERT_TRUE(options) << "editing did not show the text options window";
     // Typed keys reach the text even though the options window has just been shown; "1" is one
     // of the board's zoom keys.
     type(QStringLiteral("l1 l1"));
     // The text tool starts bold: all plain first, then the last word bold.
     key(OtherXClient::Ctrl, 'a');
     click(options->topLeft() + BoldButtonCentre);
+    EXPECT_TRUE(waitUntil(boardHasTheFocus, 5000)) << "the options window kept the focus";
     key(0, KeyEnd);
     key(OtherXClient::Shift, KeyLeft);
     key(OtherXClient::Shift, KeyLeft);
+    QTest::qWait(300);
     click(options->topLeft() + BoldButtonCentre);
+    EXPECT_TRUE(waitUntil(boardHasTheFocus, 5000)) << "the options window kept the focus";
+    QTest::qWait(300);
     if (const QByteArray shots = qgetenv("QUORBEL_SCREENSHOTS"); !shots.isEmpty())
         runTool(QStringLiteral("import"),
             {QStringLiteral("-window"), QStringLiteral("root"),
