@@ -214,11 +214,12 @@ TEST_F(ControllerTest, HotkeyWhileTheEditorShowsACaptureIsRefusedOnce)
     duringEditor = [&](TMainWin &) {
         ++editorsShown;
         controller->hotkeyPressed(5);
-        QTest::qWait(100);
+        // The refusal comes from the hotkey timer; a loaded machine may take longer than usual.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return refusals >= 1; }, 5000));
         EXPECT_EQ(refusals, 1);
         // A second press after the message closed refuses again.
         controller->hotkeyPressed(3);
-        QTest::qWait(100);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return refusals >= 2; }, 5000));
         EXPECT_EQ(refusals, 2);
     };
     // Presses while the message is up stack nothing.
