@@ -37,13 +37,14 @@ function(quorbel_add_library target)
         PRIVATE ${ARG_PRIVATE_DEPS} quorbel_warnings quorbel_sanitizers)
 endfunction()
 
-# quorbel_add_test(<target> LABEL <unit|widget|x11|wayland|print> SOURCES <files...> DEPS <targets...>)
+# quorbel_add_test(<target> LABEL <unit|widget|x11|wayland|print> SOURCES <files...> DEPS <targets...>
+#                  [A11Y])
 # unit and widget tests run on Qt's offscreen platform, one CTest entry per test case.
 # x11 tests run as one CTest entry per executable inside a private Xvfb with openbox;
 # wayland tests beside a private headless sway; print tests inside a private CUPS server with a
-# PDF printer.
+# PDF printer. A11Y runs an x11 test on a private session bus with the accessibility bus.
 function(quorbel_add_test target)
-    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPS;DISPLAY_ARGS" ${ARGN})
+    cmake_parse_arguments(ARG "A11Y" "LABEL;TIMEOUT" "SOURCES;DEPS;DISPLAY_ARGS" ${ARGN})
     if(NOT ARG_LABEL)
         message(FATAL_ERROR "quorbel_add_test(${target}): LABEL is required")
     endif()
@@ -60,9 +61,13 @@ function(quorbel_add_test target)
             PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${data_env}")
     elseif(ARG_LABEL STREQUAL "x11")
+        set(bus_wrapper)
+        if(ARG_A11Y)
+            set(bus_wrapper ${PROJECT_SOURCE_DIR}/scripts/with-a11y.sh)
+        endif()
         add_test(NAME ${target}
             COMMAND ${PROJECT_SOURCE_DIR}/scripts/xdisplay.sh ${ARG_DISPLAY_ARGS} --
-                    $<TARGET_FILE:${target}>)
+                    ${bus_wrapper} $<TARGET_FILE:${target}>)
         set_tests_properties(${target} PROPERTIES LABELS x11 TIMEOUT ${ARG_TIMEOUT}
             ENVIRONMENT "QT_QPA_PLATFORM=xcb;${data_env}")
     elseif(ARG_LABEL STREQUAL "wayland")

@@ -21,3 +21,8 @@ Status WindowTree::keepOffTaskbar(WindowId)
 {
     return {};
 }
+
+std::optional<qint64> WindowTree::processId(WindowId)
+{
+    return std::nullopt;
+}

@@ -6,6 +6,7 @@
 
 #include <QPoint>
 
+#include <optional>
 #include <vector>
 
 // The windows of the desktop: their geometry and stacking, and which one is in front.
@@ -43,4 +44,7 @@ public:
     // Called before the window is shown, and again whenever it is shown, since the window
     // manager forgets a hidden window's states. Does nothing where there is no taskbar.
     virtual Status keepOffTaskbar(WindowId window);
+    // The process id of the program that shows `window` (any window inside it, or its window
+    // manager frame), as the program announced it; none where unknown.
+    virtual std::optional<qint64> processId(WindowId window);
 };

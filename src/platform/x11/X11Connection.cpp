@@ -107,6 +107,7 @@ bool X11Connection::initialise()
         {"_NET_FRAME_EXTENTS", &m_atoms.netFrameExtents},
         {"_GTK_FRAME_EXTENTS", &m_atoms.gtkFrameExtents},
         {"_NET_RESTACK_WINDOW", &m_atoms.netRestackWindow},
+        {"_NET_WM_PID", &m_atoms.netWmPid},
     };
     std::vector<xcb_intern_atom_cookie_t> cookies;
     for (const Name &name : names)

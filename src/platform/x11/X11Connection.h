@@ -48,6 +48,7 @@ public:
         xcb_atom_t netFrameExtents = 0;
         xcb_atom_t gtkFrameExtents = 0;
         xcb_atom_t netRestackWindow = 0;
+        xcb_atom_t netWmPid = 0;
     };
     const Atoms &atoms() const { return m_atoms; }
 

@@ -525,3 +525,45 @@ Status X11WindowTree::raiseAndFocus(WindowId window)
         return Error {QStringLiteral("the window could not be raised")};
     return {};
 }
+
+std::optional<qint64> X11WindowTree::processId(WindowId window)
+{
+    xcb_connection_t *c = m_connection.xcb();
+    const xcb_atom_t pidAtom = m_connection.atoms().netWmPid;
+    const auto pidOf = [&](xcb_window_t id) -> std::optional<qint64> {
+        const auto values = m_connection.property32(id, pidAtom, XCB_ATOM_CARDINAL);
+        if (values.empty() || values.front() == 0)
+            return std::nullopt;
+        return values.front();
+    };
+    // The program sets the property on its top-level window: climb to it from a window inside.
+    xcb_window_t current = window.value;
+    for (int depth = 0; depth < MaxDepth && current != XCB_NONE; ++depth) {
+        if (const auto pid = pidOf(current))
+            return pid;
+        auto tree = xcbReply(xcb_query_tree_reply, c, xcb_query_tree(c, current));
+        if (!tree || current == tree->root)
+            break;
+        if (tree->parent == tree->root) {
+            // A window manager's frame: the program's window lies inside it.
+            std::vector<xcb_window_t> level(xcb_query_tree_children(tree.get()),
+                xcb_query_tree_children(tree.get()) + xcb_query_tree_children_length(tree.get()));
+            for (int inner = 0; inner < 2 && !level.empty(); ++inner) {
+                std::vector<xcb_window_t> next;
+                for (xcb_window_t child : level) {
+                    if (const auto pid = pidOf(child))
+                        return pid;
+                    auto childTree = xcbReply(xcb_query_tree_reply, c, xcb_query_tree(c, child));
+                    if (childTree) {
+                        const xcb_window_t *children = xcb_query_tree_children(childTree.get());
+                        next.insert(next.end(), children, children + xcb_query_tree_children_length(childTree.get()));
+                    }
+                }
+                level = std::move(next);
+            }
+            break;
+        }
+        current = tree->parent;
+    }
+    return std::nullopt;
+}

@@ -21,6 +21,7 @@ public:
     Status raiseAndFocus(WindowId window) override;
     Status stackBelow(WindowId window, WindowId above) override;
     Status keepOffTaskbar(WindowId window) override;
+    std::optional<qint64> processId(WindowId window) override;
 
     // The child of the root window that holds `window` (its frame under a window manager).
     xcb_window_t rootChildOf(xcb_window_t window);
