@@ -129,12 +129,15 @@ private:
     bool &m_stop;
     std::optional<QPoint> m_pointerHome;
     bool m_pointerMoved = false;
+    bool m_wheelMode = false;
 };
 
 } // namespace
 
 TCaptureHTML::TCaptureHTML(DesktopServices &desktop, TProgramSettings &settings, QWidget *parent)
-    : TCaptureWindows(desktop, settings, false, parent)
+    // The window manager's frame does not scroll: its title bar would look like a header that
+    // stays in place and its borders like content.
+    : TCaptureWindows(desktop, settings, false, true, parent)
 {
     setWindowTitle(QStringLiteral("捕捉滚动窗口"));
     // The frozen desktop of this mode holds no cursor.
@@ -180,7 +183,10 @@ void TCaptureHTML::captureScrolling(const TMyWinObject &target, QPoint pressed)
     const QPoint origin = desktopRect().topLeft();
     // Scroll bars are not known here, so the area is the whole window.
     const QRect bounds = target.Bounds.intersected(QRect(QPoint(0, 0), desktopRect().size()));
-    ScrollArea area {bounds.left(), bounds.top(), bounds.right(), bounds.bottom()};
+    // The stitching leaves the area's last row and its last two columns out of the picture, as
+    // they would hold a window's border; the client area shows content up to its edges, so the
+    // area reaches that far beyond it.
+    ScrollArea area {bounds.left(), bounds.top(), bounds.right() + 2, bounds.bottom() + 1};
     if (area.width() < 20 || area.height() < 20) {
         m_running = false;
         reject();

@@ -10,18 +10,19 @@
 #include <QPainter>
 
 TCaptureWindows::TCaptureWindows(DesktopServices &desktop, TProgramSettings &settings, QWidget *parent)
-    : TCaptureWindows(desktop, settings, true, parent)
+    : TCaptureWindows(desktop, settings, true, false, parent)
 {
 }
 
-TCaptureWindows::TCaptureWindows(DesktopServices &desktop, TProgramSettings &settings, bool roundCorners, QWidget *parent)
+TCaptureWindows::TCaptureWindows(
+    DesktopServices &desktop, TProgramSettings &settings, bool roundCorners, bool clientAreas, QWidget *parent)
     : CaptureOverlay(desktop, Arming::OnFirstActivation, parent), m_settings(settings)
 {
     setWindowTitle(QStringLiteral("捕捉窗口"));
     setCursor(Qt::PointingHandCursor);
     setRepaintCursorBlock(settings.DisplayMouseCursor);
     // The overlay is not on screen yet, so the snapshot cannot hold it.
-    m_candidates = WindowCandidateMap(desktop.windows.snapshot({}, true), desktopRect(), roundCorners);
+    m_candidates = WindowCandidateMap(desktop.windows.snapshot({}, true), desktopRect(), roundCorners, clientAreas);
 }
 
 TCaptureWindows::~TCaptureWindows() = default;

@@ -39,8 +39,10 @@ public:
     std::optional<CapturedPicture> takeCapture() override { return std::exchange(m_result, std::nullopt); }
 
 protected:
-    // For modes that choose a window the same way; `roundCorners` as in the outline rules.
-    TCaptureWindows(DesktopServices &desktop, TProgramSettings &settings, bool roundCorners, QWidget *parent);
+    // For modes that choose a window the same way; `roundCorners` as in the outline rules,
+    // `clientAreas` as for the candidate map.
+    TCaptureWindows(DesktopServices &desktop, TProgramSettings &settings, bool roundCorners, bool clientAreas,
+        QWidget *parent);
     TProgramSettings &settings() { return m_settings; }
 
     void overlayMouseMove(QPoint position) override;

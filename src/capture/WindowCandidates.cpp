@@ -2,8 +2,21 @@
 
 #include <algorithm>
 
+namespace {
+
+void cutToClientArea(TMyWinObject &candidate, const WindowNode &node, const QRect &desktop)
+{
+    if (!node.isTopLevel() || !node.decorated())
+        return;
+    const QRect client = node.bounds.marginsRemoved(node.frameExtents).translated(-desktop.topLeft());
+    candidate.Bounds = candidate.Bounds.intersected(client);
+    candidate.Outline = candidate.Outline.intersected(client);
+}
+
+} // namespace
+
 WindowCandidateMap::WindowCandidateMap(
-    const WindowSnapshot &snapshot, const QRect &desktop, bool roundCornersAllowed)
+    const WindowSnapshot &snapshot, const QRect &desktop, bool roundCornersAllowed, bool clientAreas)
 {
     const int width = desktop.width();
     const int height = desktop.height();
@@ -20,7 +33,10 @@ WindowCandidateMap::WindowCandidateMap(
                 continue;
             if (m_candidates.contains(window))
                 continue;
-            m_candidates.emplace(window, BuildWindowOutline(snapshot, window, roundCornersAllowed, desktop));
+            TMyWinObject candidate = BuildWindowOutline(snapshot, window, roundCornersAllowed, desktop);
+            if (clientAreas)
+                cutToClientArea(candidate, *snapshot.find(window), desktop);
+            m_candidates.emplace(window, std::move(candidate));
             lastAdded = window;
         }
     }

@@ -23,8 +23,11 @@ public:
 
     WindowCandidateMap() = default;
     // `desktop` is the virtual desktop in screen coordinates; the candidates' outlines and
-    // bounds are in desktop coordinates. `roundCornersAllowed` as for BuildWindowOutline.
-    WindowCandidateMap(const WindowSnapshot &snapshot, const QRect &desktop, bool roundCornersAllowed);
+    // bounds are in desktop coordinates. `roundCornersAllowed` as for BuildWindowOutline. With
+    // `clientAreas`, a framed top-level window's candidate is the area its program draws, the
+    // window manager's title bar and borders left out (they still choose the window).
+    WindowCandidateMap(const WindowSnapshot &snapshot, const QRect &desktop, bool roundCornersAllowed,
+        bool clientAreas = false);
 
     // The candidate under a desktop point, or null. Points beyond the grid's last row or
     // column count as lying in it.

@@ -52,6 +52,23 @@ TEST_F(WindowCandidatesTest, ControlUnderThePointerIsOutlinedAndTheTitleBarGives
     EXPECT_EQ(map.WindowAt(QPoint(1919, 1079)), nullptr);
 }
 
+TEST_F(WindowCandidatesTest, ClientAreasLeaveTheWindowManagersFrameOut)
+{
+    const QRect desktop = fake.monitors().front();
+    const WindowCandidateMap map(fake.snapshot(), desktop, true, true);
+    // The title bar still chooses the window; the candidate is what its program draws.
+    for (const QPoint point : {QPoint(200, 105), QPoint(450, 350)}) {
+        const TMyWinObject *candidate = map.WindowAt(point);
+        ASSERT_TRUE(candidate) << point.x() << "," << point.y();
+        EXPECT_EQ(candidate->Handle, dialog);
+        EXPECT_EQ(candidate->Bounds, QRect(101, 124, 398, 275));
+        EXPECT_EQ(candidate->Outline, QRegion(QRect(101, 124, 398, 275)));
+    }
+    // Child windows have no frame of the window manager's.
+    ASSERT_TRUE(map.WindowAt(QPoint(160, 210)));
+    EXPECT_EQ(map.WindowAt(QPoint(160, 210))->Bounds, QRect(150, 200, 80, 30));
+}
+
 TEST_F(WindowCandidatesTest, ControlNoSamplePointMetIsNeverOffered)
 {
     const WindowCandidateMap map = build();
