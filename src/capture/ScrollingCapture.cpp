@@ -226,6 +226,8 @@ int ScrollingCapture::advanceColumn(ScrollTarget &target)
                 return total;
         } else {
             ++fails;
+            if (m_bars.horizontalUnknown && count == 0 && m_columnX == 0)
+                return 0;
         }
         if (target.stopRequested())
             return 0;

@@ -33,6 +33,9 @@ struct ScrollBars {
     // The vertical bar's position can be read (else a missing bar and an unreadable one look
     // the same, and the wheel is tried when line steps do nothing).
     bool verticalReadable = false;
+    // Whether the window has a horizontal bar is not known: the first step to the right that
+    // shows no movement ends the capture instead of three.
+    bool horizontalUnknown = false;
 };
 
 // The generic path: scrolls the target step by step, measures each step with the pixel

@@ -82,17 +82,20 @@ public:
 
     void stepDown(bool wheelMode) override
     {
+        m_wheelMode = wheelMode;
         Picture before;
         shot(before);
         wheelAtPoint(-1, Qt::Vertical, wheelMode);
         settle(before);
     }
 
+    // Sideways as the window took its vertical steps: a window that ignores sent input needed
+    // real wheel clicks for those already.
     void stepRight() override
     {
         Picture before;
         shot(before);
-        wheelAtPoint(-1, Qt::Horizontal, true);
+        wheelAtPoint(-1, Qt::Horizontal, m_wheelMode);
         settle(before);
     }
 
@@ -201,7 +204,12 @@ void TCaptureHTML::captureScrolling(const TMyWinObject &target, QPoint pressed)
     LiveWindow live(desktop(), screenArea, scrolled, screenPoint, m_stopRequested);
     live.settle(frozenDesktop().copy(screenArea.translated(-origin)));
 
-    ScrollingCapture capture(area, ScrollBars {});
+    // Nothing is known of the scroll bars here: a step to the right tells whether the window
+    // scrolls sideways.
+    ScrollBars bars;
+    bars.horizontal = true;
+    bars.horizontalUnknown = true;
+    ScrollingCapture capture(area, bars);
     Picture picture = capture.run(live);
     qCInfo(lcCapture) << "scrolling capture:" << capture.steps().size() << "steps, header" << capture.header()
                       << "footer" << capture.footer() << (capture.wheelMode() ? "wheel" : "sent wheel") << "result"

@@ -49,6 +49,7 @@ struct SimulatedWindow : ScrollTarget {
     int stopAfterSteps = -1;
     QPoint offset;
     int stepsTaken = 0;
+    int stepsRight = 0;
 
     int maxY() const { return std::max(0, content.height() - shotSize.height()); }
     int maxX() const { return std::max(0, content.width() - shotSize.width()); }
@@ -77,7 +78,11 @@ struct SimulatedWindow : ScrollTarget {
         const int step = wheelMode ? wheelStep : lineSteps[std::size_t(stepsTaken) % lineSteps.size()];
         offset.setY(std::min(offset.y() + step, maxY()));
     }
-    void stepRight() override { offset.setX(std::min(offset.x() + horizontalStep, maxX())); }
+    void stepRight() override
+    {
+        ++stepsRight;
+        offset.setX(std::min(offset.x() + horizontalStep, maxX()));
+    }
     bool stopRequested() override { return stopAfterSteps >= 0 && stepsTaken >= stopAfterSteps; }
 };
 
@@ -91,6 +96,8 @@ struct ScrollCase {
     bool ignoresLineSteps = false;
     int horizontalStep = 0;
     int stopAfterSteps = -1;
+    // Nothing is known of a horizontal bar, so the capture tries a step to the right.
+    bool horizontalUnknown = false;
 };
 
 void PrintTo(const ScrollCase &c, std::ostream *out)
@@ -114,7 +121,8 @@ TEST_P(ScrollingCaptureCases, EveryContentRowAppearsOnceInOrder)
     window.stopAfterSteps = c.stopAfterSteps;
     const ScrollArea area {300, 200, 300 + c.window.width(), 200 + c.window.height()};
     ScrollBars bars;
-    bars.horizontal = c.horizontalStep > 0;
+    bars.horizontal = c.horizontalStep > 0 || c.horizontalUnknown;
+    bars.horizontalUnknown = c.horizontalUnknown;
     ScrollingCapture capture(area, bars);
     const Picture result = capture.run(window);
 
@@ -142,6 +150,9 @@ TEST_P(ScrollingCaptureCases, EveryContentRowAppearsOnceInOrder)
     if (c.header > 50) {
         EXPECT_EQ(capture.header(), c.header);
     }
+    if (c.horizontalUnknown && c.horizontalStep == 0) {
+        EXPECT_EQ(window.stepsRight, 1) << "one step shows the window does not scroll sideways";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ScrollingCaptureCases,
@@ -153,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Windows, ScrollingCaptureCases,
         ScrollCase {"DoesNotScroll", {640, 401}, {600, 400}, {37}},
         ScrollCase {"OnlyTheWheelScrolls", {640, 1500}, {600, 400}, {37}, 0, 0, true},
         ScrollCase {"StoppedByAKey", {640, 5000}, {600, 400}, {50}, 0, 0, false, 0, 12},
-        ScrollCase {"WiderThanTheWindowInColumns", {1500, 1300}, {600, 400}, {50}, 0, 0, false, 40}),
+        ScrollCase {"WiderThanTheWindowInColumns", {1500, 1300}, {600, 400}, {50}, 0, 0, false, 40},
+        ScrollCase {"ColumnsWhereNoBarIsKnown", {1500, 1300}, {600, 400}, {50}, 0, 0, false, 40, -1, true},
+        ScrollCase {"NoColumnsWhereNoBarIsKnown", {640, 1300}, {600, 400}, {50}, 0, 0, false, 0, -1, true}),
     [](const ::testing::TestParamInfo<ScrollCase> &info) { return std::string(info.param.name); });
 
 TEST(ScrollingCapture, FirstColumnRecordsItsMeasuredSteps)
