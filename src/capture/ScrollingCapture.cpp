@@ -9,6 +9,7 @@ constexpr int EndOfColumnFailures = 5;
 constexpr int WheelAfterFailures = 3;
 constexpr int ColumnOverlap = 3;
 constexpr int ScrollBarAllowance = 24;
+constexpr int MostLinesPerStep = 8;
 
 } // namespace
 
@@ -120,11 +121,25 @@ int ScrollingCapture::measureStep(const Picture &before, const Picture &after, i
         step = m_lastStep;
     if (step > 0) {
         m_steps.push_back(step);
+        m_stepLines.push_back(m_lines);
         m_measured = true;
         m_lastStep = step;
         m_maxStep = std::max(m_maxStep, step);
     }
     return step;
+}
+
+int ScrollingCapture::linesPerStep() const
+{
+    if (m_steps.size() < 2)
+        return 1;
+    // The most a single line moved, so a few lines together stay clear of the half-window limit
+    // and of the rows the bands leave out at the top and bottom.
+    int perLine = 1;
+    for (std::size_t i = 0; i < m_steps.size(); ++i)
+        perLine = std::max(perLine, (m_steps[i] + m_stepLines[i] - 1) / m_stepLines[i]);
+    const int reach = std::min(m_area.height() / 2 * 9 / 10, m_area.height() - bandTop() - footer() - 10);
+    return std::clamp(reach / perLine, 1, MostLinesPerStep);
 }
 
 Picture ScrollingCapture::run(ScrollTarget &target)
@@ -148,6 +163,13 @@ Picture ScrollingCapture::run(ScrollTarget &target)
         if (target.stopRequested()) {
             stopped = true;
             break;
+        }
+        int lines = linesPerStep();
+        if (!firstColumn)
+            lines = m_stepIndex < m_stepLines.size() ? m_stepLines[m_stepIndex] : m_lines;
+        if (lines != m_lines) {
+            m_lines = lines;
+            target.setLinesPerStep(lines);
         }
         if (verticalSteps)
             target.stepDown(m_wheelMode);

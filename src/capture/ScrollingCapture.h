@@ -17,6 +17,8 @@ public:
     virtual void scrollToTop() = 0;
     // One step down: a line-down request, or in wheel mode one wheel notch at the window.
     virtual void stepDown(bool wheelMode) = 0;
+    // Later steps down move this many lines (wheel notches) at once.
+    virtual void setLinesPerStep(int lines) { (void)lines; }
     // One step to the right.
     virtual void stepRight() = 0;
     // Scroll-bar positions; −1 when the window has no such bar or its position cannot be read.
@@ -41,6 +43,9 @@ struct ScrollBars {
 // The generic path: scrolls the target step by step, measures each step with the pixel
 // signatures, and assembles the content, column by column where the window also scrolls
 // sideways. The first column measures and records its steps; later ones replay them.
+// Once two steps are measured, later ones ask for as many lines at once as keep a step within
+// the reach of the measuring (under half the window), so small line steps do not make a tall
+// page cost many waits for the window.
 //
 // Each step's band is taken from 50 rows below the window's top (30 for windows under 150
 // rows), or from below a header that stays in place while the content scrolls, so a sticky
@@ -54,8 +59,9 @@ public:
     // assembled; its last rows show the window as it stood when the capture ended.
     Picture run(ScrollTarget &target);
 
-    // Vertical steps measured in the first column, in order.
+    // Vertical steps measured in the first column, in order, and the lines each one asked for.
     const std::vector<int> &steps() const { return m_steps; }
+    const std::vector<int> &stepLines() const { return m_stepLines; }
     bool wheelMode() const { return m_wheelMode; }
     // Rows of the header and footer found to stay in place.
     int header() const { return std::max(0, m_header); }
@@ -63,6 +69,7 @@ public:
 
 private:
     int measureStep(const Picture &before, const Picture &after, int positionBefore, int positionAfter);
+    int linesPerStep() const;
     int advanceColumn(ScrollTarget &target);
     void noteFixedRows(const Picture &before, const Picture &after);
     void copyRows(const Picture &view, int fromRow, int toRow);
@@ -90,5 +97,7 @@ private:
     bool m_wheelMode = false;
     int m_header = -1;
     int m_footer = -1;
+    int m_lines = 1;
     std::vector<int> m_steps;
+    std::vector<int> m_stepLines;
 };

@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 // How long a window must show the same picture to count as settled, how long a step may take
@@ -19,6 +21,11 @@ namespace {
 // scroll smoothly over about a quarter of a second.
 constexpr qint64 SettledMs = 100;
 constexpr qint64 NoMovementMs = 600;
+// The same once the window's pace is known from its first moves: a window that starts moving
+// promptly and shows each step in a single frame needs less.
+constexpr int KnownPaceMoves = 3;
+constexpr qint64 QuickNoMovementMs = 200;
+constexpr qint64 OneFrameSettledMs = 40;
 constexpr qint64 LongestStepMs = 1500;
 constexpr int NotchesToTop = 10;
 constexpr int RoundsToTop = 60;
@@ -52,20 +59,31 @@ public:
         timer.start();
         Picture previous = reference;
         Picture now;
+        qint64 firstChange = -1;
         qint64 lastChange = -1;
+        const qint64 settled = settledMs();
+        const qint64 noMovement = noMovementMs();
         while (timer.elapsed() < LongestStepMs && !m_stop) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QThread::msleep(8);
             shot(now);
             if (!(now == previous)) {
                 lastChange = timer.elapsed();
+                if (firstChange < 0)
+                    firstChange = lastChange;
                 previous = now;
                 now = Picture();
-            } else if (lastChange >= 0 ? timer.elapsed() - lastChange >= SettledMs : timer.elapsed() >= NoMovementMs) {
+            } else if (lastChange >= 0 ? timer.elapsed() - lastChange >= settled : timer.elapsed() >= noMovement) {
                 break;
             }
         }
-        return lastChange >= 0;
+        m_lastMoved = firstChange >= 0;
+        if (m_lastMoved) {
+            ++m_moves;
+            m_slowestStart = std::max(m_slowestStart, firstChange);
+            m_animates = m_animates || lastChange > firstChange;
+        }
+        return m_lastMoved;
     }
 
     void scrollToTop() override
@@ -85,9 +103,11 @@ public:
         m_wheelMode = wheelMode;
         Picture before;
         shot(before);
-        wheelAtPoint(-1, Qt::Vertical, wheelMode);
+        wheelAtPoint(-m_lines, Qt::Vertical, wheelMode);
         settle(before);
     }
+
+    void setLinesPerStep(int lines) override { m_lines = std::max(1, lines); }
 
     // Sideways as the window took its vertical steps: a window that ignores sent input needed
     // real wheel clicks for those already.
@@ -125,6 +145,19 @@ private:
         m_desktop.input.sync();
     }
 
+    // Once the window has moved a few times, its own pace is known. Right after a step that
+    // showed nothing for the full wait, a step that shows nothing for a few times as long as the
+    // slowest start seen has not moved either: the end of a column costs five failed steps, and
+    // a busy window that starts late once still gets the full wait. A window that shows each
+    // step in one frame is settled sooner.
+    qint64 noMovementMs() const
+    {
+        if (m_moves < KnownPaceMoves || m_lastMoved)
+            return NoMovementMs;
+        return std::clamp(4 * m_slowestStart + 60, QuickNoMovementMs, NoMovementMs);
+    }
+    qint64 settledMs() const { return m_moves >= KnownPaceMoves && !m_animates ? OneFrameSettledMs : SettledMs; }
+
     DesktopServices &m_desktop;
     QRect m_area;
     WindowId m_window;
@@ -133,6 +166,11 @@ private:
     std::optional<QPoint> m_pointerHome;
     bool m_pointerMoved = false;
     bool m_wheelMode = false;
+    int m_lines = 1;
+    int m_moves = 0;
+    bool m_lastMoved = true;
+    qint64 m_slowestStart = 0;
+    bool m_animates = false;
 };
 
 } // namespace
@@ -201,8 +239,8 @@ void TCaptureHTML::captureScrolling(const TMyWinObject &target, QPoint pressed)
     const QPoint screenPoint = pressed + origin;
     const QRect screenArea(QPoint(area.left, area.top) + origin, QSize(area.width() + 1, area.height() + 1));
     const WindowId scrolled = desktop().windows.windowAt(screenPoint);
+    // Scrolling to the top first waits for the window to show itself again where the overlay was.
     LiveWindow live(desktop(), screenArea, scrolled, screenPoint, m_stopRequested);
-    live.settle(frozenDesktop().copy(screenArea.translated(-origin)));
 
     // Nothing is known of the scroll bars here: a step to the right tells whether the window
     // scrolls sideways.

@@ -50,6 +50,9 @@ struct SimulatedWindow : ScrollTarget {
     QPoint offset;
     int stepsTaken = 0;
     int stepsRight = 0;
+    // Lines a step moves when the capture asks for several; ignored unless `honoursLines`.
+    bool honoursLines = false;
+    int lines = 1;
 
     int maxY() const { return std::max(0, content.height() - shotSize.height()); }
     int maxX() const { return std::max(0, content.width() - shotSize.width()); }
@@ -75,9 +78,11 @@ struct SimulatedWindow : ScrollTarget {
         ++stepsTaken;
         if (!wheelMode && ignoresLineSteps)
             return;
-        const int step = wheelMode ? wheelStep : lineSteps[std::size_t(stepsTaken) % lineSteps.size()];
+        const int step = (wheelMode ? wheelStep : lineSteps[std::size_t(stepsTaken) % lineSteps.size()])
+            * (honoursLines ? lines : 1);
         offset.setY(std::min(offset.y() + step, maxY()));
     }
+    void setLinesPerStep(int count) override { lines = count; }
     void stepRight() override
     {
         ++stepsRight;
@@ -98,6 +103,7 @@ struct ScrollCase {
     int stopAfterSteps = -1;
     // Nothing is known of a horizontal bar, so the capture tries a step to the right.
     bool horizontalUnknown = false;
+    bool honoursLines = false;
 };
 
 void PrintTo(const ScrollCase &c, std::ostream *out)
@@ -119,6 +125,7 @@ TEST_P(ScrollingCaptureCases, EveryContentRowAppearsOnceInOrder)
     window.ignoresLineSteps = c.ignoresLineSteps;
     window.horizontalStep = c.horizontalStep;
     window.stopAfterSteps = c.stopAfterSteps;
+    window.honoursLines = c.honoursLines;
     const ScrollArea area {300, 200, 300 + c.window.width(), 200 + c.window.height()};
     ScrollBars bars;
     bars.horizontal = c.horizontalStep > 0 || c.horizontalUnknown;
@@ -166,8 +173,31 @@ INSTANTIATE_TEST_SUITE_P(Windows, ScrollingCaptureCases,
         ScrollCase {"StoppedByAKey", {640, 5000}, {600, 400}, {50}, 0, 0, false, 0, 12},
         ScrollCase {"WiderThanTheWindowInColumns", {1500, 1300}, {600, 400}, {50}, 0, 0, false, 40},
         ScrollCase {"ColumnsWhereNoBarIsKnown", {1500, 1300}, {600, 400}, {50}, 0, 0, false, 40, -1, true},
-        ScrollCase {"NoColumnsWhereNoBarIsKnown", {640, 1300}, {600, 400}, {50}, 0, 0, false, 0, -1, true}),
+        ScrollCase {"NoColumnsWhereNoBarIsKnown", {640, 1300}, {600, 400}, {50}, 0, 0, false, 0, -1, true},
+        ScrollCase {"SeveralLinesPerStep", {640, 3000}, {600, 400}, {19, 23}, 0, 0, false, 0, -1, false, true},
+        ScrollCase {"SeveralLinesPerStepUnderAHeader", {640, 2600}, {600, 400}, {20}, 80, 0, false, 0, -1, false,
+            true},
+        ScrollCase {"SeveralLinesPerStepReplayedInColumns", {1500, 2600}, {600, 400}, {20}, 0, 0, false, 40, -1,
+            false, true}),
     [](const ::testing::TestParamInfo<ScrollCase> &info) { return std::string(info.param.name); });
+
+TEST(ScrollingCapture, SmallStepsAskForSeveralLinesWithinHalfTheWindow)
+{
+    SimulatedWindow window;
+    window.content = QSize(640, 3000);
+    window.shotSize = QSize(601, 401);
+    window.lineSteps = {20};
+    window.honoursLines = true;
+    ScrollingCapture capture({0, 0, 600, 400}, {});
+    (void)capture.run(window);
+    ASSERT_GT(capture.steps().size(), 3u);
+    // Two single lines measure the line; then 9 lines would reach 180 of the 200-row limit, but
+    // 8 are the most asked for.
+    EXPECT_EQ(capture.stepLines()[0], 1);
+    EXPECT_EQ(capture.stepLines()[1], 1);
+    EXPECT_EQ(capture.stepLines()[2], 8);
+    EXPECT_EQ(capture.steps()[2], 160);
+}
 
 TEST(ScrollingCapture, FirstColumnRecordsItsMeasuredSteps)
 {
