@@ -10,6 +10,9 @@ constexpr int WheelAfterFailures = 3;
 constexpr int ColumnOverlap = 3;
 constexpr int ScrollBarAllowance = 24;
 constexpr int MostLinesPerStep = 8;
+constexpr int ReplayWaits = 3;
+// The marker colours, one a pixel of the run.
+constexpr std::array<QRgb, 3> MarkerColors {qRgb(177, 137, 159), qRgb(170, 133, 170), qRgb(163, 129, 181)};
 
 } // namespace
 
@@ -111,12 +114,67 @@ void ScrollingCapture::noteFixedRows(const Picture &before, const Picture &after
     m_footer = m_footer < 0 ? bottom : std::min(m_footer, bottom);
 }
 
-int ScrollingCapture::measureStep(const Picture &before, const Picture &after, int positionBefore, int positionAfter)
+ScrollingCapture::Marker ScrollingCapture::paintMarker(
+    ScrollTarget &target, const Picture &shot, QPoint first, QPoint run)
+{
+    Marker marker;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const QPoint at = first + int(i) * run;
+        if (!shot.rect().contains(at))
+            return Marker();
+        marker.at[i] = at;
+        marker.saved[i] = shot.constRow(at.y())[at.x()];
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        target.paintPixel(marker.at[i], MarkerColors[i]);
+        marker.seen[i] = target.screenPixel(marker.at[i]);
+    }
+    marker.painted = true;
+    return marker;
+}
+
+int ScrollingCapture::findMarker(ScrollTarget &target, Marker &marker, Picture &after, QPoint direction, int reach)
+{
+    if (!marker.painted)
+        return -1;
+    marker.painted = false;
+    auto shows = [&](QPoint at, std::size_t i) {
+        return after.rect().contains(at) && (after.constRow(at.y())[at.x()] | 0xff000000u) == (marker.seen[i] | 0xff000000u);
+    };
+    // Puts back what the marker covers, on the screen and in the shot, wherever it shows.
+    auto restore = [&](int offset, bool all) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            const QPoint at = marker.at[i] + offset * direction;
+            if (!all && !shows(at, i))
+                continue;
+            target.paintPixel(at, marker.saved[i]);
+            if (after.rect().contains(at))
+                after.row(at.y())[at.x()] = marker.saved[i];
+        }
+    };
+    for (int c = 0; c <= reach; ++c) {
+        if (shows(marker.at[0] + c * direction, 0) && shows(marker.at[1] + c * direction, 1)
+            && shows(marker.at[2] + c * direction, 2)) {
+            restore(c, true);
+            return c >= 2 && c < reach ? c : -1;
+        }
+    }
+    // A window that redrew only part of the run leaves the rest where it was.
+    restore(0, false);
+    return -1;
+}
+
+int ScrollingCapture::measureStep(
+    const Picture &before, const Picture &after, int positionBefore, int positionAfter, int markerStep)
 {
     const int firstOffset = positionAfter > positionBefore && m_lastStep == 0 ? 1 : 0;
-    int step = searchSets(
-        [&](SignatureSet set) { return findVerticalStep(before, after, m_area, set, firstOffset); },
-        m_steps.size() > 2, m_maxStep);
+    int step = markerStep;
+    if (step > 0)
+        ++m_markerSteps;
+    else
+        step = searchSets(
+            [&](SignatureSet set) { return findVerticalStep(before, after, m_area, set, firstOffset); },
+            m_steps.size() > 2, m_maxStep);
     if (step < 1 && positionAfter > positionBefore && m_lastStep > 0)
         step = m_lastStep;
     if (step > 0) {
@@ -145,6 +203,7 @@ int ScrollingCapture::linesPerStep() const
 Picture ScrollingCapture::run(ScrollTarget &target)
 {
     const int h = m_area.height();
+    const bool markers = target.paintsMarkers();
     const bool verticalSteps = !(m_bars.horizontal && !m_bars.vertical);
     target.scrollToTop();
     Picture view;
@@ -156,14 +215,18 @@ Picture ScrollingCapture::run(ScrollTarget &target)
     while (true) {
         const bool firstColumn = m_columnX == 0;
         int positionBefore = -1;
-        if (firstColumn) {
-            before = view;
+        before = view;
+        if (firstColumn)
             positionBefore = target.verticalPosition();
-        }
         if (target.stopRequested()) {
             stopped = true;
             break;
         }
+        // Painted after the last look for a key, so a stop never leaves one on the screen.
+        Marker marker;
+        if (firstColumn && markers)
+            marker = paintMarker(target, before, QPoint(20, (m_area.top + m_area.bottom) / 2 + 5 - m_area.top),
+                QPoint(0, -1));
         int lines = linesPerStep();
         if (!firstColumn)
             lines = m_stepIndex < m_stepLines.size() ? m_stepLines[m_stepIndex] : m_lines;
@@ -176,11 +239,20 @@ Picture ScrollingCapture::run(ScrollTarget &target)
         target.shot(view);
         int step = -1;
         if (firstColumn) {
-            step = measureStep(before, view, positionBefore, target.verticalPosition());
+            const int markerStep = findMarker(target, marker, view, QPoint(0, -1), h);
+            step = measureStep(before, view, positionBefore, target.verticalPosition(), markerStep);
             if (step > 0)
                 noteFixedRows(before, view);
         } else if (m_stepIndex < m_steps.size()) {
             step = m_steps[m_stepIndex++];
+            // A smoothly scrolling window may pause longer than the target waits for it; the
+            // step is known, so its band is taken once the view shows it.
+            for (int wait = 0; wait < ReplayWaits && verticalSteps
+                 && findVerticalStep(before, view, m_area, SignatureSet::A, step) != step;
+                 ++wait) {
+                target.settleAgain();
+                target.shot(view);
+            }
         }
         if (step < 1) {
             ++m_failures;
@@ -227,16 +299,24 @@ int ScrollingCapture::advanceColumn(ScrollTarget &target)
     Picture before;
     Picture after;
     int step = 0;
+    // Each step is measured from where the last one was seen to end, so movement that goes on
+    // after a step counted as settled is measured with the next one.
+    target.shot(before);
     do {
-        target.shot(before);
+        Marker marker;
+        if (target.paintsMarkers())
+            marker = paintMarker(target, before, QPoint(m_area.width() - 30, 40), QPoint(-1, 0));
         const int positionBefore = target.horizontalPosition();
         target.stepRight();
         target.shot(after);
         const int positionAfter = target.horizontalPosition();
-        step = searchSets([&](SignatureSet set) { return findHorizontalStep(before, after, m_area, set); },
-            count > 2, widest);
+        step = findMarker(target, marker, after, QPoint(-1, 0), w);
+        if (step <= 0)
+            step = searchSets([&](SignatureSet set) { return findHorizontalStep(before, after, m_area, set); },
+                count > 2, widest);
         if (step <= 0 && positionAfter > positionBefore && m_lastHStep > 0)
             step = m_lastHStep;
+        before = after;
         if (step > 0) {
             ++count;
             m_lastHStep = step;

@@ -3,6 +3,7 @@
 #include "capture/ScrollSignatures.h"
 #include "platform/picture/Picture.h"
 
+#include <array>
 #include <vector>
 
 // The window being scrolled, as the generic scrolling capture drives it. Every step returns once
@@ -17,6 +18,8 @@ public:
     virtual void scrollToTop() = 0;
     // One step down: a line-down request, or in wheel mode one wheel notch at the window.
     virtual void stepDown(bool wheelMode) = 0;
+    // Waits once more for the window to come to rest, after a step seemed to have ended.
+    virtual void settleAgain() { }
     // Later steps down move this many lines (wheel notches) at once.
     virtual void setLinesPerStep(int lines) { (void)lines; }
     // One step to the right.
@@ -26,6 +29,21 @@ public:
     virtual int horizontalPosition() { return -1; }
     // Lets pending input through; true once the user asked to stop.
     virtual bool stopRequested() = 0;
+
+    // Marker pixels, where painting on the screen shows and travels with the window's own
+    // scrolling: a few pixels painted before a step and looked for after it. Shot coordinates.
+    virtual bool paintsMarkers() { return false; }
+    virtual void paintPixel(QPoint point, QRgb color)
+    {
+        (void)point;
+        (void)color;
+    }
+    // The pixel as the screen shows it now (a painted colour may come back slightly changed).
+    virtual QRgb screenPixel(QPoint point)
+    {
+        (void)point;
+        return 0;
+    }
 };
 
 // What is known of the window's scroll bars.
@@ -51,6 +69,10 @@ struct ScrollBars {
 // rows), or from below a header that stays in place while the content scrolls, so a sticky
 // header appears once; a footer that stays in place likewise ends the bands and appears once,
 // at the end.
+//
+// Where the target paints markers, each step is measured first by three pixels painted onto
+// the screen before it and looked for after it; they are painted back, on the screen and in the
+// shot, wherever they were found.
 class ScrollingCapture {
 public:
     ScrollingCapture(const ScrollArea &area, const ScrollBars &bars);
@@ -63,12 +85,15 @@ public:
     const std::vector<int> &steps() const { return m_steps; }
     const std::vector<int> &stepLines() const { return m_stepLines; }
     bool wheelMode() const { return m_wheelMode; }
+    // Steps of the first column the markers measured.
+    int markerSteps() const { return m_markerSteps; }
     // Rows of the header and footer found to stay in place.
     int header() const { return std::max(0, m_header); }
     int footer() const { return std::max(0, m_footer); }
 
 private:
-    int measureStep(const Picture &before, const Picture &after, int positionBefore, int positionAfter);
+    int measureStep(
+        const Picture &before, const Picture &after, int positionBefore, int positionAfter, int markerStep);
     int linesPerStep() const;
     int advanceColumn(ScrollTarget &target);
     void noteFixedRows(const Picture &before, const Picture &after);
@@ -79,6 +104,17 @@ private:
     void ensureSize(int width, int height);
     int columnWidth() const { return m_width - m_columnX - m_columnSkip; }
     int bandTop() const;
+
+    // Three marker pixels in a run, with the screen colours they replaced and the colours the
+    // screen gave back.
+    struct Marker {
+        std::array<QPoint, 3> at;
+        std::array<QRgb, 3> saved {};
+        std::array<QRgb, 3> seen {};
+        bool painted = false;
+    };
+    Marker paintMarker(ScrollTarget &target, const Picture &shot, QPoint first, QPoint run);
+    int findMarker(ScrollTarget &target, Marker &marker, Picture &after, QPoint direction, int reach);
 
     ScrollArea m_area;
     ScrollBars m_bars;
@@ -98,6 +134,7 @@ private:
     int m_header = -1;
     int m_footer = -1;
     int m_lines = 1;
+    int m_markerSteps = 0;
     std::vector<int> m_steps;
     std::vector<int> m_stepLines;
 };

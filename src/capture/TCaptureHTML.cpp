@@ -26,6 +26,7 @@ constexpr qint64 NoMovementMs = 600;
 constexpr int KnownPaceMoves = 3;
 constexpr qint64 QuickNoMovementMs = 200;
 constexpr qint64 OneFrameSettledMs = 40;
+constexpr qint64 LongestPauseWaitMs = 400;
 constexpr qint64 LongestStepMs = 1500;
 constexpr int NotchesToTop = 10;
 constexpr int RoundsToTop = 60;
@@ -36,7 +37,8 @@ constexpr int RoundsToTop = 60;
 class LiveWindow final : public ScrollTarget {
 public:
     LiveWindow(DesktopServices &desktop, const QRect &screenArea, WindowId window, QPoint point, bool &stop)
-        : m_desktop(desktop), m_area(screenArea), m_window(window), m_point(point), m_stop(stop)
+        : m_desktop(desktop), m_area(screenArea), m_window(window), m_point(point), m_stop(stop),
+          m_markers(desktop.screen.paintedPixelsShow())
     {
     }
     ~LiveWindow() override
@@ -68,6 +70,8 @@ public:
             QThread::msleep(8);
             shot(now);
             if (!(now == previous)) {
+                if (lastChange >= 0)
+                    m_longestPause = std::max(m_longestPause, timer.elapsed() - lastChange);
                 lastChange = timer.elapsed();
                 if (firstChange < 0)
                     firstChange = lastChange;
@@ -107,6 +111,13 @@ public:
         settle(before);
     }
 
+    void settleAgain() override
+    {
+        Picture now;
+        shot(now);
+        settle(now);
+    }
+
     void setLinesPerStep(int lines) override { m_lines = std::max(1, lines); }
 
     // Sideways as the window took its vertical steps: a window that ignores sent input needed
@@ -123,6 +134,16 @@ public:
     {
         QCoreApplication::processEvents();
         return m_stop;
+    }
+
+    bool paintsMarkers() override { return m_markers; }
+    void paintPixel(QPoint point, QRgb color) override
+    {
+        (void)m_desktop.screen.setPixel(point + m_area.topLeft(), color);
+    }
+    QRgb screenPixel(QPoint point) override
+    {
+        return m_desktop.screen.pixel(point + m_area.topLeft()).value_or(0);
     }
 
 private:
@@ -156,13 +177,20 @@ private:
             return NoMovementMs;
         return std::clamp(4 * m_slowestStart + 60, QuickNoMovementMs, NoMovementMs);
     }
-    qint64 settledMs() const { return m_moves >= KnownPaceMoves && !m_animates ? OneFrameSettledMs : SettledMs; }
+    // A window seen to pause long between the frames of one step is waited for longer.
+    qint64 settledMs() const
+    {
+        if (m_moves >= KnownPaceMoves && !m_animates)
+            return OneFrameSettledMs;
+        return std::clamp(m_longestPause * 3 / 2 + 20, SettledMs, LongestPauseWaitMs);
+    }
 
     DesktopServices &m_desktop;
     QRect m_area;
     WindowId m_window;
     QPoint m_point;
     bool &m_stop;
+    bool m_markers;
     std::optional<QPoint> m_pointerHome;
     bool m_pointerMoved = false;
     bool m_wheelMode = false;
@@ -170,6 +198,7 @@ private:
     int m_moves = 0;
     bool m_lastMoved = true;
     qint64 m_slowestStart = 0;
+    qint64 m_longestPause = 0;
     bool m_animates = false;
 };
 
@@ -250,7 +279,8 @@ void TCaptureHTML::captureScrolling(const TMyWinObject &target, QPoint pressed)
     ScrollingCapture capture(area, bars);
     Picture picture = capture.run(live);
     qCInfo(lcCapture) << "scrolling capture:" << capture.steps().size() << "steps, header" << capture.header()
-                      << "footer" << capture.footer() << (capture.wheelMode() ? "wheel" : "sent wheel") << "result"
+                      << "footer" << capture.footer() << (capture.wheelMode() ? "wheel" : "sent wheel") << "markers" << capture.markerSteps()
+                      << "result"
                       << picture.size();
 
     CapturedPicture result;

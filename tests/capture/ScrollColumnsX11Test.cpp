@@ -34,6 +34,18 @@ int consecutiveColumns(const QImage &image, int y, int *firstX = nullptr)
     return count;
 }
 
+// True when the picture holds a pixel of the colours the capture paints onto the screen to
+// follow a scroll (where no compositing manager runs, as on this display).
+bool holdsMarkerColour(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            for (int i = 0; i < 3; ++i)
+                if ((image.pixel(x, y) & 0xffffff) == (qRgb(177 - 7 * i, 137 - 4 * i, 159 + 11 * i) & 0xffffff))
+                    return true;
+    return false;
+}
+
 TEST_F(ScrollColumns, ChromiumPageWiderThanTheWindowHasEveryRowAndColumnOnce)
 {
     constexpr int ContentWidth = 3000, ContentHeight = 2500;
@@ -64,6 +76,29 @@ TEST_F(ScrollColumns, ChromiumPageWiderThanTheWindowHasEveryRowAndColumnOnce)
         EXPECT_EQ(consecutiveColumns(copied, y, &rowLeft), ContentWidth) << "row " << y;
         EXPECT_EQ(rowLeft, left) << "row " << y;
     }
+    EXPECT_FALSE(holdsMarkerColour(copied));
+}
+
+TEST_F(ScrollColumns, TerminalScrolledWithMarkersHasEveryLineOnceAndNoMarkerLeft)
+{
+    constexpr int Lines = 120;
+    QProcess xterm;
+    if (!startTerminal(xterm, Lines))
+        GTEST_SKIP() << "xterm is not installed (scripts/install-deps.sh installs it)";
+    ASSERT_TRUE(showsLine(Lines - 1)) << "the terminal did not show its lines";
+    const QImage copied = scrollingCapture(QPoint(450, 300));
+    ASSERT_FALSE(copied.isNull()) << "nothing reached the clipboard";
+    const QImage screen = grab(QRect(300, 150, 400, 340)).image();
+    xterm.kill();
+    xterm.waitForFinished(5000);
+    const std::vector<std::pair<int, int>> lines = terminalLines(copied, copied.width() - 12);
+    ASSERT_EQ(int(lines.size()), Lines);
+    for (int i = 0; i < Lines; ++i) {
+        EXPECT_EQ(lines[std::size_t(i)].first, i) << "line " << i;
+        EXPECT_EQ(lines[std::size_t(i)].second, lines[0].second) << "line " << i;
+    }
+    EXPECT_FALSE(holdsMarkerColour(copied));
+    EXPECT_FALSE(holdsMarkerColour(screen)) << "a marker stayed on the screen";
 }
 
 TEST_F(ScrollColumns, WindowWithNothingToScrollGivesOneFrame)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
@@ -53,6 +54,11 @@ struct SimulatedWindow : ScrollTarget {
     // Lines a step moves when the capture asks for several; ignored unless `honoursLines`.
     bool honoursLines = false;
     int lines = 1;
+    // Pixels painted onto the screen stick to the content under them, as on a screen where a
+    // window scrolls by copying what it shows; content coordinates.
+    bool markers = false;
+    std::map<std::pair<int, int>, QRgb> painted;
+    int paints = 0;
 
     int maxY() const { return std::max(0, content.height() - shotSize.height()); }
     int maxX() const { return std::max(0, content.width() - shotSize.width()); }
@@ -71,6 +77,27 @@ struct SimulatedWindow : ScrollTarget {
                     row[x] = contentPixel(offset.x() + x, offset.y() + y);
             }
         }
+        for (const auto &[at, color] : painted) {
+            const QPoint inShot = QPoint(at.first, at.second) - offset;
+            if (inShot.y() >= header && inShot.y() < shotSize.height() - footer && picture.rect().contains(inShot))
+                picture.row(inShot.y())[inShot.x()] = color;
+        }
+    }
+    bool paintsMarkers() override { return markers; }
+    void paintPixel(QPoint point, QRgb color) override
+    {
+        ++paints;
+        const QPoint at = point + offset;
+        if (color == contentPixel(at.x(), at.y()))
+            painted.erase({at.x(), at.y()});
+        else
+            painted[{at.x(), at.y()}] = color;
+    }
+    QRgb screenPixel(QPoint point) override
+    {
+        Picture now;
+        shot(now);
+        return now.constRow(point.y())[point.x()];
     }
     void scrollToTop() override { offset.setY(0); }
     void stepDown(bool wheelMode) override
@@ -180,6 +207,45 @@ INSTANTIATE_TEST_SUITE_P(Windows, ScrollingCaptureCases,
         ScrollCase {"SeveralLinesPerStepReplayedInColumns", {1500, 2600}, {600, 400}, {20}, 0, 0, false, 40, -1,
             false, true}),
     [](const ::testing::TestParamInfo<ScrollCase> &info) { return std::string(info.param.name); });
+
+// Markers measure each step as the signatures do, and none is left on the screen or in the
+// picture.
+TEST(ScrollingCapture, MarkersMeasureTheStepsTheSignaturesFindAndLeaveNoTrace)
+{
+    struct Case {
+        const char *name;
+        QSize content;
+        std::vector<int> lineSteps;
+        int horizontalStep;
+    };
+    const Case cases[] = {{"even", {640, 2000}, {37}, 0}, {"changing", {640, 2400}, {40, 120, 60, 7, 90}, 0},
+        {"columns", {1500, 1300}, {50}, 40}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture results[2];
+        std::vector<int> steps[2];
+        for (const bool markers : {false, true}) {
+            SimulatedWindow window;
+            window.content = c.content;
+            window.shotSize = QSize(601, 401);
+            window.lineSteps = c.lineSteps;
+            window.horizontalStep = c.horizontalStep;
+            window.markers = markers;
+            ScrollBars bars;
+            bars.horizontal = c.horizontalStep > 0;
+            ScrollingCapture capture({0, 0, 600, 400}, bars);
+            results[markers] = capture.run(window);
+            steps[markers] = capture.steps();
+            EXPECT_TRUE(window.painted.empty()) << "a marker stayed on the screen";
+            if (markers) {
+                // Three painted and three put back at every step.
+                EXPECT_GE(window.paints, 6 * int(capture.steps().size()));
+            }
+        }
+        EXPECT_EQ(steps[1], steps[0]);
+        EXPECT_TRUE(results[1] == results[0]);
+    }
+}
 
 TEST(ScrollingCapture, SmallStepsAskForSeveralLinesWithinHalfTheWindow)
 {

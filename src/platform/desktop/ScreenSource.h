@@ -52,4 +52,7 @@ public:
     // Paints one pixel directly onto the screen, over whatever window is there. The window
     // repaints it away the next time it draws that spot.
     virtual Status setPixel(QPoint point, QRgb color) = 0;
+    // True when pixels painted with setPixel show and travel with a window's own copying of its
+    // content (a scroll): no compositing manager draws the windows from copies of its own.
+    virtual bool paintedPixelsShow() { return false; }
 };

@@ -28,6 +28,7 @@ public:
 
     xcb_connection_t *xcb() const { return m_connection; }
     xcb_screen_t *screen() const { return m_screen; }
+    int screenNumber() const { return m_screenNumber; }
     xcb_window_t root() const { return m_screen->root; }
     QRect rootRect() const { return QRect(0, 0, m_screen->width_in_pixels, m_screen->height_in_pixels); }
     bool ownsConnection() const { return m_owned; }

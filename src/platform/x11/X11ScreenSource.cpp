@@ -5,6 +5,7 @@
 #include <xcb/xfixes.h>
 #include <xcb/xinerama.h>
 
+#include <QByteArray>
 #include <QtEndian>
 
 #include <algorithm>
@@ -424,4 +425,16 @@ Status X11ScreenSource::setPixel(QPoint point, QRgb color)
             c, xcb_poly_point_checked(c, XCB_COORD_MODE_ORIGIN, m_connection.root(), m_pixelGc, 1, &where)))
         return Error {QStringLiteral("the X server refused to paint the pixel")};
     return {};
+}
+
+bool X11ScreenSource::paintedPixelsShow()
+{
+    // A compositing manager owns _NET_WM_CM_S<screen> while it runs.
+    xcb_connection_t *c = m_connection.xcb();
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(m_connection.screenNumber());
+    auto atom = xcbReply(xcb_intern_atom_reply, c, xcb_intern_atom(c, 1, std::uint16_t(name.size()), name.constData()));
+    if (!atom || atom->atom == XCB_NONE)
+        return true;
+    auto owner = xcbReply(xcb_get_selection_owner_reply, c, xcb_get_selection_owner(c, atom->atom));
+    return owner && owner->owner == XCB_NONE;
 }

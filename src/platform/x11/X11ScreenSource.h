@@ -25,6 +25,7 @@ public:
     std::optional<CursorImage> cursor() override;
     std::optional<QRgb> pixel(QPoint point) override;
     Status setPixel(QPoint point, QRgb color) override;
+    bool paintedPixelsShow() override;
 
     void setMonitorQuery(MonitorQuery query) { m_monitorQuery = query; }
     // Turns shared memory off (a remote display cannot use it) or back on where available.
