@@ -192,7 +192,7 @@ void BM_FirstCaptureAfterStart(benchmark::State &state)
         desktop.input.sync();
         desktop.screen.prepareGrab(monitor);
         if (state.range(0) != 0)
-            host.prepare(monitor);
+            host.prepare(monitor, desktop.screen);
         QTest::qWait(250);
 
         const double serverBefore = serverCpuMilliseconds();

@@ -223,7 +223,7 @@ void CaptureController::prepareGrab(bool overlayFollows)
     const QRect desktop = virtualDesktopRect(m_desktop.screen.monitors());
     m_desktop.screen.prepareGrab(desktop);
     if (overlayFollows)
-        overlayHost().prepare(desktop);
+        overlayHost().prepare(desktop, m_desktop.screen);
 }
 
 std::optional<QString> CaptureController::askCaption()

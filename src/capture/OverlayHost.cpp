@@ -29,7 +29,7 @@ void OverlayHost::releaseWindow()
     destroy();
 }
 
-void OverlayHost::prepare(const QRect &area)
+void OverlayHost::prepare(const QRect &area, ScreenSource &screen)
 {
     if (isVisible() || area.isEmpty() || (holdsWindow() && geometry() == area))
         return;
@@ -39,16 +39,18 @@ void OverlayHost::prepare(const QRect &area)
     if (!store)
         return;
     // Painting the whole store once puts its memory in place (a screen's worth of fresh pages,
-    // each a fault); an unmapped window shows none of it.
+    // each a fault), and the display takes the frame in unseen.
     store->resize(area.size());
     const QRect whole(QPoint(0, 0), area.size());
-    store->beginPaint(whole);
-    {
-        QPainter painter(store->paintDevice());
-        painter.fillRect(whole, Qt::black);
-    }
-    store->endPaint();
-    store->flush(whole);
+    screen.drawUnseen(WindowId::fromWId(winId()), [&] {
+        store->beginPaint(whole);
+        {
+            QPainter painter(store->paintDevice());
+            painter.fillRect(whole, Qt::black);
+        }
+        store->endPaint();
+        store->flush(whole);
+    });
     m_releaseTimer.start();
 }
 

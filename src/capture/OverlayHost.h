@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/desktop/ScreenSource.h"
+
 #include <QTimer>
 #include <QWidget>
 
@@ -31,7 +33,7 @@ public:
     // Makes the native window for `area` and its backing store while nothing is shown yet (the
     // panel is on its way out), so that the first capture after start finds them as warm as
     // every later one does. Nothing reaches the screen.
-    void prepare(const QRect &area);
+    void prepare(const QRect &area, ScreenSource &screen);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -220,13 +220,13 @@ TEST_F(CaptureOverlayTest, APreparedWindowIsTheOneTheFirstOverlayShowsInAndIsRel
     OverlayHost host;
     host.setReleaseDelay(std::chrono::milliseconds(50));
     const QRect area(-320, 0, 960, 480);
-    host.prepare(area);
+    host.prepare(area, desktop.screen);
     ASSERT_TRUE(host.holdsWindow());
     EXPECT_FALSE(host.isVisible());
     // Unused, it goes like any kept window; prepared again, it comes back.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host.holdsWindow(); }, 2000));
     host.setReleaseDelay(OverlayHost::DefaultReleaseDelay);
-    host.prepare(area);
+    host.prepare(area, desktop.screen);
     ASSERT_TRUE(host.holdsWindow());
     const WId prepared = host.winId();
 
@@ -238,7 +238,7 @@ TEST_F(CaptureOverlayTest, APreparedWindowIsTheOneTheFirstOverlayShowsInAndIsRel
     EXPECT_EQ(host.geometry(), area);
     EXPECT_TRUE(TestSupport::picturesMatch(overlay.frozenDesktop(), Picture(host.grab().toImage())));
     // Shown, the window is left as it is.
-    host.prepare(QRect(0, 0, 100, 100));
+    host.prepare(QRect(0, 0, 100, 100), desktop.screen);
     EXPECT_EQ(host.geometry(), area);
 }
 

@@ -2,11 +2,13 @@
 
 #include "platform/picture/Picture.h"
 #include "platform/picture/Result.h"
+#include "platform/desktop/WindowId.h"
 
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -42,6 +44,18 @@ public:
     // and fault in its memory while the user waits. Called while the panel hides for a capture;
     // where there is nothing to prepare it does nothing.
     virtual void prepareGrab(const QRect &area) { (void)area; }
+
+    // Lets the display take in the first frame of `window` (one of ours, made but hidden) before
+    // it is shown: `draw` paints and flushes the whole window, and meanwhile the window is
+    // mapped where the screen does not show it and the pointer passes through it, so nothing
+    // changes for the user. A display reads a window's pixel memory slowly the first time it
+    // shows it; after this, the real first frame costs what every later one does. Where that
+    // cannot be arranged, `draw` still runs, with the window hidden as it was.
+    virtual void drawUnseen(WindowId window, const std::function<void()> &draw)
+    {
+        (void)window;
+        draw();
+    }
 
     // The cursor image with its hot spot and the pointer position; none when the cursor is
     // hidden or its image cannot be read.

@@ -1,5 +1,6 @@
 #include "platform/x11/X11Connection.h"
 
+#include <xcb/composite.h>
 #include <xcb/randr.h>
 #include <xcb/shape.h>
 #include <xcb/shm.h>
@@ -121,12 +122,14 @@ bool X11Connection::initialise()
     const bool xtestPresent = xcb_get_extension_data(m_connection, &xcb_test_id)->present;
     const bool xineramaPresent = xcb_get_extension_data(m_connection, &xcb_xinerama_id)->present;
     m_shape = xcb_get_extension_data(m_connection, &xcb_shape_id)->present;
+    const bool compositePresent = xcb_get_extension_data(m_connection, &xcb_composite_id)->present;
 
     xcb_shm_query_version_cookie_t shmCookie {};
     xcb_xfixes_query_version_cookie_t xfixesCookie {};
     xcb_randr_query_version_cookie_t randrCookie {};
     xcb_test_get_version_cookie_t xtestCookie {};
     xcb_xinerama_is_active_cookie_t xineramaCookie {};
+    xcb_composite_query_version_cookie_t compositeCookie {};
     if (shmPresent)
         shmCookie = xcb_shm_query_version(m_connection);
     if (xfixesPresent)
@@ -137,6 +140,8 @@ bool X11Connection::initialise()
         xtestCookie = xcb_test_get_version(m_connection, 2, 2);
     if (xineramaPresent)
         xineramaCookie = xcb_xinerama_is_active(m_connection);
+    if (compositePresent)
+        compositeCookie = xcb_composite_query_version(m_connection, 0, 4);
 
     for (std::size_t i = 0; i < cookies.size(); ++i) {
         if (auto reply = xcbReply(xcb_intern_atom_reply, m_connection, cookies[i]))
@@ -158,6 +163,8 @@ bool X11Connection::initialise()
         auto reply = xcbReply(xcb_xinerama_is_active_reply, m_connection, xineramaCookie);
         m_xinerama = reply && reply->state;
     }
+    if (compositePresent)
+        m_composite = bool(xcbReply(xcb_composite_query_version_reply, m_connection, compositeCookie));
 
     // The root window's pixel layout: the visual's channel masks and the pixmap format of its
     // depth (bits per pixel and scanline padding).

@@ -56,6 +56,7 @@ public:
     bool hasShm() const { return m_shm; }
     bool hasXFixes() const { return m_xfixes; }
     bool hasShape() const { return m_shape; }
+    bool hasComposite() const { return m_composite; }
     bool hasXTest() const { return m_xtest; }
     bool hasXinerama() const { return m_xinerama; }
     // RandR version as major * 100 + minor; 0 without RandR.
@@ -97,6 +98,7 @@ private:
     bool m_shm = false;
     bool m_xfixes = false;
     bool m_shape = false;
+    bool m_composite = false;
     bool m_xtest = false;
     bool m_xinerama = false;
     int m_randrVersion = 0;

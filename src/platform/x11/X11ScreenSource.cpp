@@ -1,6 +1,8 @@
 #include "platform/x11/X11ScreenSource.h"
 
+#include <xcb/composite.h>
 #include <xcb/randr.h>
+#include <xcb/shape.h>
 #include <xcb/shm.h>
 #include <xcb/xfixes.h>
 #include <xcb/xinerama.h>
@@ -59,6 +61,8 @@ X11ScreenSource::~X11ScreenSource()
     m_pool->shutdown();
     if (m_pixelGc)
         xcb_free_gc(m_connection.xcb(), m_pixelGc);
+    if (m_copyGc)
+        xcb_free_gc(m_connection.xcb(), m_copyGc);
     xcb_flush(m_connection.xcb());
 }
 
@@ -206,8 +210,10 @@ Status X11ScreenSource::grab(const QRect &area, Picture &picture)
 
 void X11ScreenSource::prepareGrab(const QRect &area)
 {
-    if (area.isEmpty() || !Picture::sizeAllowed(area.width(), area.height()) || !usesSharedMemory()
-        || !nativeLayout() || area.intersected(m_connection.rootRect()) != area)
+    if (area.isEmpty() || !Picture::sizeAllowed(area.width(), area.height()))
+        return;
+    rewriteScreen(area.intersected(m_connection.rootRect()));
+    if (!usesSharedMemory() || !nativeLayout() || area.intersected(m_connection.rootRect()) != area)
         return;
     const int stride = area.width() * 4;
     const std::size_t bytes = std::size_t(stride) * std::size_t(area.height());
@@ -224,6 +230,51 @@ void X11ScreenSource::prepareGrab(const QRect &area)
     std::memset(segment->data, 0, segment->size);
     segment->warm = fetchShm(area, *segment, stride, [](int, int) {});
     m_pool->release(segment);
+}
+
+void X11ScreenSource::rewriteScreen(const QRect &area)
+{
+    if (area.isEmpty())
+        return;
+    // A server that keeps the screen in its own private memory and has started a program since
+    // it last drew there (Xvfb runs xkbcomp) shares those pages copy-on-write: the first frame
+    // drawn over the whole screen then takes a fault on every page, tens of milliseconds at
+    // 1920 x 1080. Copying the screen onto itself in one request takes them now and changes no
+    // pixel, as nothing can draw in between.
+    xcb_connection_t *c = m_connection.xcb();
+    if (!m_copyGc) {
+        m_copyGc = xcb_generate_id(c);
+        const std::uint32_t values[] = {XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS, 0};
+        xcb_create_gc(c, m_copyGc, m_connection.root(), XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES, values);
+    }
+    const auto x = std::int16_t(area.x()), y = std::int16_t(area.y());
+    xcb_copy_area(c, m_connection.root(), m_connection.root(), m_copyGc, x, y, x, y, std::uint16_t(area.width()),
+        std::uint16_t(area.height()));
+}
+
+void X11ScreenSource::drawUnseen(WindowId window, const std::function<void()> &draw)
+{
+    xcb_connection_t *c = m_connection.xcb();
+    const xcb_window_t id = window.value;
+    // The server maps a client's shared-memory image page by page the first time it reads it,
+    // which for a screen-sized window costs tens of milliseconds on the first frame. A window
+    // redirected off the screen still has its drawing copied (into a pixmap of its own that
+    // goes when it unmaps), so the copy happens now and nothing shows. A compositing manager
+    // already redirects every window and refuses us; then the window is only drawn, unmapped.
+    const bool offScreen = m_connection.hasComposite() && m_connection.hasShape()
+        && xcbSucceeded(c, xcb_composite_redirect_window_checked(c, id, XCB_COMPOSITE_REDIRECT_MANUAL));
+    if (!offScreen) {
+        draw();
+        return;
+    }
+    // An empty input shape lets every click and pointer crossing through to what lies beneath.
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 0, nullptr);
+    xcb_map_window(c, id);
+    draw();
+    xcb_unmap_window(c, id);
+    xcb_composite_unredirect_window(c, id, XCB_COMPOSITE_REDIRECT_MANUAL);
+    xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_PIXMAP_NONE);
+    m_connection.sync();
 }
 
 bool X11ScreenSource::fetchShm(const QRect &source, const X11ShmPool::Segment &segment, int stride,

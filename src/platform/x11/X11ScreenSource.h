@@ -22,6 +22,7 @@ public:
     std::vector<QRect> monitors() override;
     Status grab(const QRect &area, Picture &picture) override;
     void prepareGrab(const QRect &area) override;
+    void drawUnseen(WindowId window, const std::function<void()> &draw) override;
     std::optional<CursorImage> cursor() override;
     std::optional<QRgb> pixel(QPoint point) override;
     Status setPixel(QPoint point, QRgb color) override;
@@ -52,6 +53,8 @@ private:
     void convertRows(
         const std::uint8_t *data, int stride, int width, int height, Picture &picture, QPoint offset) const;
     std::uint32_t pixelValue(QRgb color) const;
+    // Has the server write `area` of the screen (root coordinates) with what it shows already.
+    void rewriteScreen(const QRect &area);
     int strideFor(int width) const;
 
     X11Connection &m_connection;
@@ -59,4 +62,5 @@ private:
     bool m_shmAllowed = true;
     std::shared_ptr<X11ShmPool> m_pool;
     std::uint32_t m_pixelGc = 0;
+    std::uint32_t m_copyGc = 0;
 };

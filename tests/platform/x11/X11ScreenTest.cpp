@@ -2,11 +2,13 @@
 #include "XClientProcess.h"
 
 #include "capture/DesktopGeometry.h"
+#include "capture/OverlayHost.h"
 #include "capture/ScreenGrab.h"
 #include "capture/WindowOutline.h"
 
 #include "support/TestSupport.h"
 
+#include <QMouseEvent>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -110,6 +112,58 @@ TEST_F(X11ScreenTest, GrabsPreparedAheadReadTheScreenAsItIsWhenGrabbed)
         EXPECT_TRUE(TestSupport::picturesMatch(imported.copy(onScreen),
                                                grabbed.copy(onScreen.translated(-area.topLeft()))));
     }
+}
+
+// Counts the presses that reach a widget.
+class PressCounter : public QObject {
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        presses += event->type() == QEvent::MouseButtonPress;
+        return false;
+    }
+};
+
+TEST_F(X11ScreenTest, ThePreparedOverlayWindowChangesNothingOnScreenUntilItShowsAndTakesClicks)
+{
+    XClientProcess client;
+    ASSERT_TRUE(client.started());
+    const QRgb colour = qRgb(30, 140, 220);
+    const QRect clientArea(200, 150, 400, 300);
+    const WindowId window = client.window(clientArea, colour, true);
+    waitForWindows(*backend, {window});
+    DesktopServices desktop = services();
+    const Picture before = importRoot();
+    ASSERT_FALSE(before.isEmpty());
+    const QRect area(0, 0, 1000, 700);
+
+    desktop.screen.prepareGrab(area);
+    OverlayHost host;
+    PressCounter counter;
+    host.installEventFilter(&counter);
+    host.prepare(area, desktop.screen);
+    ASSERT_TRUE(host.holdsWindow());
+    EXPECT_FALSE(host.isVisible());
+    // Afterwards the window is unmapped again and the screen shows what it showed before.
+    const QPoint inside = clientArea.center();
+    desktop.input.sync();
+    QTest::qWait(100);
+    EXPECT_EQ(desktop.windows.windowAt(inside), window);
+    EXPECT_TRUE(TestSupport::picturesMatch(before, importRoot()));
+
+    // Shown, the window is on the screen and takes the pointer's clicks.
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(waitUntil([&] { return desktop.screen.pixel(inside) == qRgb(0, 0, 0); }));
+    ASSERT_TRUE(desktop.input.warpPointer(inside));
+    ASSERT_TRUE(desktop.input.pressButton(MouseButton::Left));
+    ASSERT_TRUE(desktop.input.releaseButton(MouseButton::Left));
+    EXPECT_TRUE(waitUntil([&] { return counter.presses == 1; }));
+    host.hide();
+    ASSERT_TRUE(waitUntil([&] { return desktop.screen.pixel(inside) == colour; }));
 }
 
 TEST_F(X11ScreenTest, EveryMonitorSourceAgreesOnASingleScreen)
