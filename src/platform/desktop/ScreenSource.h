@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/desktop/WindowId.h"
 #include "platform/picture/Picture.h"
 #include "platform/picture/Result.h"
-#include "platform/desktop/WindowId.h"
 
 #include <QImage>
 #include <QPoint>

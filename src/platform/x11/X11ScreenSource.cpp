@@ -245,11 +245,12 @@ void X11ScreenSource::rewriteScreen(const QRect &area)
     if (!m_copyGc) {
         m_copyGc = xcb_generate_id(c);
         const std::uint32_t values[] = {XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS, 0};
-        xcb_create_gc(c, m_copyGc, m_connection.root(), XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES, values);
+        xcb_create_gc(
+            c, m_copyGc, m_connection.root(), XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES, values);
     }
     const auto x = std::int16_t(area.x()), y = std::int16_t(area.y());
-    xcb_copy_area(c, m_connection.root(), m_connection.root(), m_copyGc, x, y, x, y, std::uint16_t(area.width()),
-        std::uint16_t(area.height()));
+    xcb_copy_area(c, m_connection.root(), m_connection.root(), m_copyGc, x, y, x, y,
+        std::uint16_t(area.width()), std::uint16_t(area.height()));
 }
 
 void X11ScreenSource::drawUnseen(WindowId window, const std::function<void()> &draw)
@@ -268,7 +269,8 @@ void X11ScreenSource::drawUnseen(WindowId window, const std::function<void()> &d
         return;
     }
     // An empty input shape lets every click and pointer crossing through to what lies beneath.
-    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 0, nullptr);
+    xcb_shape_rectangles(
+        c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 0, nullptr);
     xcb_map_window(c, id);
     draw();
     xcb_unmap_window(c, id);
