@@ -65,10 +65,11 @@ void BM_ApplyEdgeEffects(benchmark::State &state)
 
 // Warmed up, so that the figures are those of a program that has shown pictures of the size
 // before (the picture memory pool then has buffers for the results); the first run on a fresh
-// machine pays for mapping new memory.
+// machine pays for mapping new memory. Google Benchmark 1.7 ignores a benchmark's own warm-up
+// time unless its minimum time is set too, hence MinTime.
 BENCHMARK(BM_SoftShadow)->ArgNames({"tall", "blur"})->ArgsProduct({{0, 1}, {3, 10}})
-    ->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+    ->MinWarmUpTime(1.0)->MinTime(0.5)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_ApplyEdgeEffects)->ArgNames({"tall", "blur", "tear", "mark"})
     ->Args({0, 3, 0, 0})->Args({0, 10, 0, 0})->Args({0, 0, 3, 0})->Args({0, 0, 0, 1})->Args({0, 3, 3, 1})
     ->Args({1, 3, 0, 0})->Args({1, 10, 0, 0})->Args({1, 0, 3, 0})->Args({1, 0, 0, 1})->Args({1, 3, 3, 1})
-    ->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+    ->MinWarmUpTime(1.0)->MinTime(0.5)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

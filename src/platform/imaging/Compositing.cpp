@@ -21,21 +21,14 @@ std::uint64_t divideRounded(std::uint64_t numerator, std::uint64_t denominator)
 
 } // namespace
 
-// 255 + floor((c − 255) · a / 256) = 255 − ceil((255 − c) · a / 256), per channel. Branch-free,
-// so that it vectorises; it runs over every pixel of large pictures.
+// Runs over every pixel of large pictures; the AVX2 copy multiplies eight pixels at a time.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void flattenRowOntoWhite(QRgb *line, int width)
 {
-    for (int x = 0; x < width; ++x) {
-        const std::uint32_t pixel = line[x];
-        const std::uint32_t a = pixel >> 24;
-        const std::uint32_t r = 255 - (((255 - ((pixel >> 16) & 0xff)) * a + 255) >> 8);
-        const std::uint32_t g = 255 - (((255 - ((pixel >> 8) & 0xff)) * a + 255) >> 8);
-        const std::uint32_t b = 255 - (((255 - (pixel & 0xff)) * a + 255) >> 8);
-        line[x] = 0xff000000u | (r << 16) | (g << 8) | b;
-    }
+    for (int x = 0; x < width; ++x)
+        line[x] = flattenPixelOntoWhite(line[x]);
 }
 
 QRgb sourceOver(QRgb top, QRgb base, int alphaLimit)

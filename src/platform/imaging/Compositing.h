@@ -29,4 +29,15 @@ void flattenOntoWhite(Picture &picture, int threads = 0);
 // The same over one row of ARGB pixels, in place.
 void flattenRowOntoWhite(QRgb *line, int width);
 
+// The same for one pixel. 255 − ceil((255 − c) · a / 256) = 255 + floor((c − 255) · a / 256);
+// branch-free, so that loops over it vectorise.
+inline QRgb flattenPixelOntoWhite(QRgb pixel)
+{
+    const QRgb a = pixel >> 24;
+    const QRgb r = 255 - (((255 - ((pixel >> 16) & 0xff)) * a + 255) >> 8);
+    const QRgb g = 255 - (((255 - ((pixel >> 8) & 0xff)) * a + 255) >> 8);
+    const QRgb b = 255 - (((255 - (pixel & 0xff)) * a + 255) >> 8);
+    return 0xff000000u | (r << 16) | (g << 8) | b;
+}
+
 } // namespace Compositing

@@ -22,48 +22,99 @@ namespace SoftShadow {
 
 namespace {
 
-// The alpha the shadow sees for each source pixel: its own (255 without an alpha plane), or 0
-// for the transparent colour and inside the transparent runs. Each combination has its own branch-free loop,
-// so the compiler vectorises it; these loops touch every pixel of the picture.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QUORBEL_AVX2_CLONE __attribute__((target_clones("avx2", "default")))
+#else
+#define QUORBEL_AVX2_CLONE
+#endif
+
+// The alpha the shadow sees for a source pixel: its own (255 without an alpha plane), or 0 for
+// the transparent colour.
+template <bool HasAlpha, bool UseKey>
+[[gnu::always_inline]] inline std::uint8_t alphaOf(QRgb pixel, QRgb key)
+{
+    const std::uint8_t own = HasAlpha ? static_cast<std::uint8_t>(pixel >> 24) : 255;
+    if constexpr (UseKey)
+        return (pixel & 0x00ffffffu) == key ? 0 : own;
+    return own;
+}
+
+// The loops below touch every pixel of the picture, each combination branch-free so that the
+// compiler vectorises it; the AVX2 copies work on eight pixels at a time.
+template <bool HasAlpha, bool UseKey>
+[[gnu::always_inline]] inline void readLoop(const QRgb *source, int count, QRgb key, std::uint8_t *alpha)
+{
+    for (int x = 0; x < count; ++x)
+        alpha[x] = alphaOf<HasAlpha, UseKey>(source[x], key);
+}
+
+QUORBEL_AVX2_CLONE void readAlpha(bool hasAlpha, bool useKey, const QRgb *source, int count, QRgb key,
+                                  std::uint8_t *alpha)
+{
+    if (hasAlpha)
+        useKey ? readLoop<true, true>(source, count, key, alpha) : readLoop<true, false>(source, count, key, alpha);
+    else
+        useKey ? readLoop<false, true>(source, count, key, alpha) : readLoop<false, false>(source, count, key, alpha);
+}
+
+// The shade at each alpha of `shadow`, flattened onto white or not.
+QUORBEL_AVX2_CLONE void shadowSegment(const std::uint8_t *__restrict shadow, int count, QRgb shade, bool flatten,
+                                      QRgb *__restrict target)
+{
+    if (flatten) {
+        for (int x = 0; x < count; ++x)
+            target[x] = Compositing::flattenPixelOntoWhite(shade | (QRgb(shadow[x]) << 24));
+    } else {
+        for (int x = 0; x < count; ++x)
+            target[x] = shade | (QRgb(shadow[x]) << 24);
+    }
+}
+
+// One pass for what would otherwise be three over the row: the shadow pixel, the source pixel
+// laid over it where it is not transparent, and the flattening.
+template <bool HasAlpha, bool UseKey, bool Flatten>
+[[gnu::always_inline]] inline void composeLoop(const QRgb *__restrict source, int count, QRgb key,
+                                               const std::uint8_t *__restrict shadow, QRgb shade,
+                                               QRgb *__restrict target)
+{
+    for (int x = 0; x < count; ++x) {
+        // Both loaded unconditionally: a load under the condition would keep the loop scalar.
+        const QRgb sourcePixel = source[x];
+        const QRgb shadowPixel = shade | (QRgb(shadow[x]) << 24);
+        const QRgb alpha = alphaOf<HasAlpha, UseKey>(sourcePixel, key);
+        const QRgb own = (sourcePixel & 0x00ffffffu) | (alpha << 24);
+        const QRgb pixel = alpha != 0 ? own : shadowPixel;
+        target[x] = Flatten ? Compositing::flattenPixelOntoWhite(pixel) : pixel;
+    }
+}
+
+QUORBEL_AVX2_CLONE void composeSegment(bool hasAlpha, bool useKey, bool flatten, const QRgb *source, int count,
+                                       QRgb key, const std::uint8_t *shadow, QRgb shade, QRgb *target)
+{
+    const int variant = (hasAlpha ? 4 : 0) | (useKey ? 2 : 0) | (flatten ? 1 : 0);
+    switch (variant) {
+    case 0: return composeLoop<false, false, false>(source, count, key, shadow, shade, target);
+    case 1: return composeLoop<false, false, true>(source, count, key, shadow, shade, target);
+    case 2: return composeLoop<false, true, false>(source, count, key, shadow, shade, target);
+    case 3: return composeLoop<false, true, true>(source, count, key, shadow, shade, target);
+    case 4: return composeLoop<true, false, false>(source, count, key, shadow, shade, target);
+    case 5: return composeLoop<true, false, true>(source, count, key, shadow, shade, target);
+    case 6: return composeLoop<true, true, false>(source, count, key, shadow, shade, target);
+    default: return composeLoop<true, true, true>(source, count, key, shadow, shade, target);
+    }
+}
+
+// How the shadow reads the source: alpha 0 also for the transparent colour and inside the
+// transparent runs.
 struct AlphaReader {
     bool hasAlpha;
     bool useKey;
     QRgb key;
     const PixelRuns *spans;
 
-    template <bool HasAlpha, bool UseKey>
-    static std::uint8_t alphaOf(QRgb pixel, QRgb key)
-    {
-        const std::uint8_t own = HasAlpha ? static_cast<std::uint8_t>(pixel >> 24) : 255;
-        if constexpr (UseKey)
-            return (pixel & 0x00ffffffu) == key ? 0 : own;
-        return own;
-    }
-
-    template <bool HasAlpha, bool UseKey>
-    static void readRow(const QRgb *source, int count, QRgb key, std::uint8_t *alpha)
-    {
-        for (int x = 0; x < count; ++x)
-            alpha[x] = alphaOf<HasAlpha, UseKey>(source[x], key);
-    }
-
-    // Lays the source pixels that are not transparent over the target row.
-    template <bool HasAlpha, bool UseKey>
-    static void overlayRow(const QRgb *source, int count, QRgb key, QRgb *target)
-    {
-        for (int x = 0; x < count; ++x) {
-            const QRgb alpha = alphaOf<HasAlpha, UseKey>(source[x], key);
-            const QRgb pixel = (source[x] & 0x00ffffffu) | (alpha << 24);
-            target[x] = alpha != 0 ? pixel : target[x];
-        }
-    }
-
     void readRow(int y, const QRgb *source, int count, std::uint8_t *alpha) const
     {
-        if (hasAlpha)
-            useKey ? readRow<true, true>(source, count, key, alpha) : readRow<true, false>(source, count, key, alpha);
-        else
-            useKey ? readRow<false, true>(source, count, key, alpha) : readRow<false, false>(source, count, key, alpha);
+        readAlpha(hasAlpha, useKey, source, count, key, alpha);
         if (!spans)
             return;
         for (const PixelRuns::Span &span : spans->row(y)) {
@@ -73,38 +124,27 @@ struct AlphaReader {
         }
     }
 
-    // Row y of the source over the target, but for its transparent runs.
-    void overlayRow(int y, const QRgb *source, int count, QRgb *target) const
+    // Source row y as it lands in the result: its pixels that are not transparent, and under
+    // the others the shadow pixel (`shade` at the alpha in `shadow`, indexed like `target`).
+    // With `flatten`, composited onto white as it goes.
+    void composeRow(int y, const QRgb *source, int count, const std::uint8_t *shadow, QRgb shade, bool flatten,
+                    QRgb *target) const
     {
         int from = 0;
         if (spans) {
             for (const PixelRuns::Span &span : spans->row(y)) {
                 const int begin = std::clamp(span.begin, from, count);
-                overlaySegment(source + from, begin - from, target + from);
-                from = std::clamp(span.end, begin, count);
+                const int end = std::clamp(span.end, begin, count);
+                composeSegment(hasAlpha, useKey, flatten, source + from, begin - from, key, shadow + from, shade,
+                               target + from);
+                shadowSegment(shadow + begin, end - begin, shade, flatten, target + begin);
+                from = end;
             }
         }
-        overlaySegment(source + from, count - from, target + from);
-    }
-
-    void overlaySegment(const QRgb *source, int count, QRgb *target) const
-    {
-        if (hasAlpha)
-            useKey ? overlayRow<true, true>(source, count, key, target)
-                   : overlayRow<true, false>(source, count, key, target);
-        else
-            useKey ? overlayRow<false, true>(source, count, key, target)
-                   : overlayRow<false, false>(source, count, key, target);
+        composeSegment(hasAlpha, useKey, flatten, source + from, count - from, key, shadow + from, shade,
+                       target + from);
     }
 };
-
-// One row of shadow: the shade at the blurred alpha. Kept apart, with its values in locals, so
-// that the compiler sees nothing aliased and vectorises it.
-void shadeRow(const std::uint8_t *__restrict alpha, int count, QRgb shade, QRgb *__restrict target)
-{
-    for (int x = 0; x < count; ++x)
-        target[x] = shade | (QRgb(alpha[x]) << 24);
-}
 
 // The grown alpha plane after the horizontal pass, made row by row as the vertical pass asks
 // for it. Margin rows are 0 everywhere and share one zero row. A source row whose alpha equals
@@ -113,9 +153,9 @@ void shadeRow(const std::uint8_t *__restrict alpha, int count, QRgb shade, QRgb 
 // 2 × radius + 2 rows: a row leaves it only once it is above every window still to come.
 class HorizontalRows {
 public:
-    HorizontalRows(const Picture &picture, const AlphaReader &alphaOf, const GaussianKernel &kernel, int width,
+    HorizontalRows(const Picture &picture, const AlphaReader &reader, const GaussianKernel &kernel, int width,
                    int height, int margin)
-        : m_picture(picture), m_alphaOf(alphaOf), m_rowBlur(kernel, width), m_width(width), m_margin(margin),
+        : m_picture(picture), m_reader(reader), m_rowBlur(kernel, width), m_width(width), m_margin(margin),
           m_sourceWidth(picture.width()), m_sourceHeight(picture.height()),
           m_zero(width, 0), m_previousLine(width), m_ring(static_cast<std::size_t>(2 * kernel.radius + 2) * width),
           m_ringRows(2 * kernel.radius + 2), m_rows(height, m_zero.data())
@@ -134,7 +174,7 @@ public:
             if (sourceRow < 0 || sourceRow >= m_sourceHeight)
                 continue; // stays the zero row
             std::uint8_t *line = m_rowBlur.line();
-            m_alphaOf.readRow(sourceRow, m_picture.constRow(sourceRow), m_sourceWidth, line + m_margin);
+            m_reader.readRow(sourceRow, m_picture.constRow(sourceRow), m_sourceWidth, line + m_margin);
             if (m_last && std::memcmp(line, m_previousLine.data(), m_width) == 0) {
                 m_rows[m_next] = m_last;
                 continue;
@@ -150,7 +190,7 @@ public:
 
 private:
     const Picture &m_picture;
-    const AlphaReader &m_alphaOf;
+    const AlphaReader &m_reader;
     GaussianAlphaBlur::RowBlur m_rowBlur;
     int m_width;
     int m_margin;
@@ -202,7 +242,7 @@ Picture apply(const Picture &picture, const Params &params, int threads)
     const int margin = grow / 2;
     const int sourceWidth = picture.width();
     const int sourceHeight = picture.height();
-    const AlphaReader alphaOf {picture.hasAlpha(), params.transparentColour.has_value(),
+    const AlphaReader reader {picture.hasAlpha(), params.transparentColour.has_value(),
         params.transparentColour.value_or(0) & 0x00ffffffu, params.transparentRuns};
     if (threads <= 0)
         threads = ParallelRows::threadsFor(grownWidth * grownHeight);
@@ -219,35 +259,41 @@ Picture apply(const Picture &picture, const Params &params, int threads)
     const int ox = params.offsetX;
     const int oy = params.offsetY;
     // The shadow at (x, y) is the blurred alpha at (x − ox, y − oy); outside the plane it is 0.
-    const int xFrom = std::clamp(ox, 0, width);
-    const int xTo = std::clamp(width + ox, 0, width);
+    const bool flatten = params.flattenOntoWhite;
     ParallelRows::run(height, threads, [&](int begin, int end) {
         // This band's shadow rows are begin − oy .. end − oy; the plane rows around them are
         // blurred horizontally on demand into a ring that holds just the kernel's window.
         const int firstRow = std::clamp(begin - oy, 0, height - 1);
-        HorizontalRows plane(picture, alphaOf, kernel, width, height, margin);
+        HorizontalRows plane(picture, reader, kernel, width, height, margin);
         GaussianAlphaBlur::ColumnBlur columnBlur(kernel, width, plane.rows(), firstRow);
         plane.produceFrom(std::max(firstRow - kernel.radius, 0));
-        std::vector<std::uint8_t> shadow(width);
+        // A shadow row lands in the result shifted by ox; the zeros on either side of it are
+        // what the result shows where the shift leaves the plane (|ox| < width, since the
+        // canvas grows by at least twice the offset).
+        const int pad = std::abs(ox);
+        std::vector<std::uint8_t> shadowBuffer(static_cast<std::size_t>(width) + 2 * pad, 0);
+        const std::vector<std::uint8_t> noShadow(width, 0);
         // Each row is made here, where it stays in the cache, and then streamed into the result.
         std::vector<QRgb> rowBuffer(width);
         QRgb *target = rowBuffer.data();
         for (int y = begin; y < end; ++y) {
             const int sy = y - oy;
-            if (sy < 0 || sy >= height) {
-                std::fill(target, target + width, shadeRgb);
-            } else {
+            const std::uint8_t *shadowRow = noShadow.data();
+            if (sy >= 0 && sy < height) {
                 plane.produceUpTo(std::min(sy + kernel.radius, height - 1));
-                columnBlur.blurRow(sy, shadow.data());
-                std::fill(target, target + xFrom, shadeRgb);
-                shadeRow(shadow.data() + (xFrom - ox), xTo - xFrom, shadeRgb, target + xFrom);
-                std::fill(target + xTo, target + width, shadeRgb);
+                columnBlur.blurRow(sy, shadowBuffer.data() + pad);
+                shadowRow = shadowBuffer.data() + pad - ox;
             }
             const int py = y - margin;
-            if (py >= 0 && py < sourceHeight)
-                alphaOf.overlayRow(py, picture.constRow(py), sourceWidth, target + margin);
-            if (params.flattenOntoWhite)
-                Compositing::flattenRowOntoWhite(target, width);
+            if (py >= 0 && py < sourceHeight) {
+                shadowSegment(shadowRow, margin, shadeRgb, flatten, target);
+                reader.composeRow(py, picture.constRow(py), sourceWidth, shadowRow + margin, shadeRgb, flatten,
+                                   target + margin);
+                const int right = margin + sourceWidth;
+                shadowSegment(shadowRow + right, width - right, shadeRgb, flatten, target + right);
+            } else {
+                shadowSegment(shadowRow, width, shadeRgb, flatten, target);
+            }
             Imaging::streamRow(reinterpret_cast<QRgb *>(bits + stride * y), target, width);
         }
     });
