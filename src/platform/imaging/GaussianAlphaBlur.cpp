@@ -64,7 +64,22 @@ int runEnd(const std::uint8_t *line, int from, int to)
     return i;
 }
 
-// The first index in [from, to) where the two rows differ, or `to`.
+// Convolves out[x0, x1), where tap k of pixel x reads bases[k][x].
+void convolveRange(std::vector<const std::uint8_t *> &sources, const std::vector<const std::uint8_t *> &bases,
+                   const GaussianKernel &kernel, int x0, int x1, std::vector<std::int32_t> &acc,
+                   std::uint8_t *out)
+{
+    const int taps = static_cast<int>(kernel.weights.size());
+    for (int start = x0; start < x1; start += SpanChunk) {
+        const int count = std::min(SpanChunk, x1 - start);
+        for (int k = 0; k < taps; ++k)
+            sources[k] = bases[k] + start;
+        convolveSpan(sources.data(), kernel.weights.data(), taps, count, acc.data(), out + start);
+    }
+}
+
+} // namespace
+
 int firstDifference(const std::uint8_t *a, const std::uint8_t *b, int from, int to)
 {
     int i = from;
@@ -81,21 +96,21 @@ int firstDifference(const std::uint8_t *a, const std::uint8_t *b, int from, int 
     return i;
 }
 
-// Convolves out[x0, x1), where tap k of pixel x reads bases[k][x].
-void convolveRange(std::vector<const std::uint8_t *> &sources, const std::vector<const std::uint8_t *> &bases,
-                   const GaussianKernel &kernel, int x0, int x1, std::vector<std::int32_t> &acc,
-                   std::uint8_t *out)
+int lastDifference(const std::uint8_t *a, const std::uint8_t *b, int from, int to)
 {
-    const int taps = static_cast<int>(kernel.weights.size());
-    for (int start = x0; start < x1; start += SpanChunk) {
-        const int count = std::min(SpanChunk, x1 - start);
-        for (int k = 0; k < taps; ++k)
-            sources[k] = bases[k] + start;
-        convolveSpan(sources.data(), kernel.weights.data(), taps, count, acc.data(), out + start);
+    int i = to;
+    for (; i - 8 >= from; i -= 8) {
+        std::uint64_t wordA;
+        std::uint64_t wordB;
+        std::memcpy(&wordA, a + i - 8, 8);
+        std::memcpy(&wordB, b + i - 8, 8);
+        if (wordA != wordB)
+            break;
     }
+    while (i > from && a[i - 1] == b[i - 1])
+        --i;
+    return i - 1;
 }
-
-} // namespace
 
 GaussianKernel kernel(double sigma)
 {
@@ -162,6 +177,19 @@ void RowBlur::blur(std::uint8_t *out)
         x = std::min(x, m_width);
         convolveRange(m_sources, m_bases, m_kernel, spanStart, x, m_acc, out);
     }
+}
+
+void RowBlur::blurRange(std::uint8_t *out, int from, int to)
+{
+    const int r = m_kernel.radius;
+    std::uint8_t *line = m_line.data();
+    std::memset(line, line[r], r);
+    std::memset(line + r + m_width, line[r + m_width - 1], r);
+    from = std::max(from, 0);
+    to = std::min(to, m_width);
+    // A flat window convolves to its value exactly, so this equals what blur() makes there.
+    if (from < to)
+        convolveRange(m_sources, m_bases, m_kernel, from, to, m_acc, out);
 }
 
 ColumnBlur::ColumnBlur(

@@ -27,6 +27,11 @@ constexpr int MaxRadius = 100;
 void convolveSpan(const std::uint8_t *const *sources, const std::int32_t *weights, int taps, int count,
                   std::int32_t *acc, std::uint8_t *out);
 
+// The first index in [from, to) where the rows differ (to when they do not), and the last one
+// (from − 1 when they do not); eight bytes at a time.
+int firstDifference(const std::uint8_t *a, const std::uint8_t *b, int from, int to);
+int lastDifference(const std::uint8_t *a, const std::uint8_t *b, int from, int to);
+
 // A standard deviation of 0 or less gives the identity kernel.
 GaussianKernel kernel(double sigma);
 
@@ -43,6 +48,9 @@ public:
     std::uint8_t *line() { return m_line.data() + m_kernel.radius; }
     // Blurs the row in line() into out[0 .. width).
     void blur(std::uint8_t *out);
+    // Blurs it into out[from .. to) alone (clipped to the row), for an out that holds the blur
+    // of a row that differs from this one only where that range of the result can see.
+    void blurRange(std::uint8_t *out, int from, int to);
 
 private:
     const GaussianKernel &m_kernel;

@@ -155,7 +155,8 @@ class HorizontalRows {
 public:
     HorizontalRows(const Picture &picture, const AlphaReader &reader, const GaussianKernel &kernel, int width,
                    int height, int margin)
-        : m_picture(picture), m_reader(reader), m_rowBlur(kernel, width), m_width(width), m_margin(margin),
+        : m_picture(picture), m_reader(reader), m_rowBlur(kernel, width), m_radius(kernel.radius), m_width(width),
+          m_margin(margin),
           m_sourceWidth(picture.width()), m_sourceHeight(picture.height()),
           m_zero(width, 0), m_previousLine(width), m_ring(static_cast<std::size_t>(2 * kernel.radius + 2) * width),
           m_ringRows(2 * kernel.radius + 2), m_rows(height, m_zero.data())
@@ -175,14 +176,26 @@ public:
                 continue; // stays the zero row
             std::uint8_t *line = m_rowBlur.line();
             m_reader.readRow(sourceRow, m_picture.constRow(sourceRow), m_sourceWidth, line + m_margin);
-            if (m_last && std::memcmp(line, m_previousLine.data(), m_width) == 0) {
+            std::uint8_t *previous = m_previousLine.data();
+            const int first = m_last ? GaussianAlphaBlur::firstDifference(line, previous, 0, m_width) : 0;
+            if (first == m_width) {
                 m_rows[m_next] = m_last;
                 continue;
             }
-            std::memcpy(m_previousLine.data(), line, m_width);
             std::uint8_t *slot = m_ring.data() + static_cast<std::size_t>(m_slot) * m_width;
             m_slot = (m_slot + 1) % m_ringRows;
-            m_rowBlur.blur(slot);
+            const int last = m_last ? GaussianAlphaBlur::lastDifference(line, previous, first, m_width) : m_width - 1;
+            // A torn edge changes each row in a few pixels only: the result of the row before
+            // then holds everywhere but within the kernel's reach of them.
+            const int from = first - m_radius;
+            const int to = last + 1 + m_radius;
+            if (m_last && (to - from) * 4 < m_width) {
+                std::memcpy(slot, m_last, m_width);
+                m_rowBlur.blurRange(slot, from, to);
+            } else {
+                m_rowBlur.blur(slot);
+            }
+            std::memcpy(previous + first, line + first, static_cast<std::size_t>(last + 1 - first));
             m_rows[m_next] = slot;
             m_last = slot;
         }
@@ -192,6 +205,7 @@ private:
     const Picture &m_picture;
     const AlphaReader &m_reader;
     GaussianAlphaBlur::RowBlur m_rowBlur;
+    int m_radius;
     int m_width;
     int m_margin;
     int m_sourceWidth;

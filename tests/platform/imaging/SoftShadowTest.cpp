@@ -7,6 +7,47 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The shadow as the definition gives it: the whole grown alpha plane blurred at once, shifted,
+// and the source laid over it where it is not transparent.
+void expectBlurredGrownPlane(const Picture &source, const SoftShadow::Params &params, const Picture &result)
+{
+    const int grow = SoftShadow::growth(params.radius, params.offsetX, params.offsetY);
+    const int margin = grow / 2;
+    const int width = source.width() + grow;
+    const int height = source.height() + grow;
+    AlphaPlane plane(width, height, 0);
+    for (int y = 0; y < source.height(); ++y) {
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb pixel = source.constRow(y)[x];
+            const bool key = params.transparentColour && (pixel & 0xffffffu) == (*params.transparentColour & 0xffffffu);
+            plane.row(y + margin)[x + margin] = key ? 0 : qAlpha(pixel);
+        }
+    }
+    AlphaPlane blurred = plane;
+    GaussianAlphaBlur::blur(blurred, GaussianAlphaBlur::kernel(params.radius), 1);
+    const QRgb shade = SoftShadow::shade(params.intensity, params.colour) & 0xffffffu;
+
+    ASSERT_EQ(result.size(), QSize(width, height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            QRgb expected;
+            if (plane.at(x, y) != 0) {
+                expected = (source.constRow(y - margin)[x - margin] & 0xffffffu) | (QRgb(plane.at(x, y)) << 24);
+            } else {
+                const int sx = x - params.offsetX;
+                const int sy = y - params.offsetY;
+                const int alpha = sx >= 0 && sy >= 0 && sx < width && sy < height ? blurred.at(sx, sy) : 0;
+                expected = shade | (QRgb(alpha) << 24);
+            }
+            ASSERT_EQ(result.constRow(y)[x], expected) << "radius " << params.radius << " at " << x << "," << y;
+        }
+    }
+}
+
+} // namespace
+
 TEST(SoftShadow, GrowthFollowsOffsetAndRadius)
 {
     struct Case {
@@ -124,41 +165,42 @@ TEST(SoftShadow, MatchesTheBlurredGrownPlaneOnAnyThreadCount)
         {2.5, 0, -7, qRgb(30, 0, 0), 20, std::nullopt},
     };
     for (const SoftShadow::Params &params : cases) {
-        const int grow = SoftShadow::growth(params.radius, params.offsetX, params.offsetY);
-        const int margin = grow / 2;
-        const int width = 150 + grow;
-        const int height = 260 + grow;
-        AlphaPlane plane(width, height, 0);
-        for (int y = 0; y < 260; ++y) {
-            for (int x = 0; x < 150; ++x) {
-                const QRgb pixel = source.constRow(y)[x];
-                const bool key = params.transparentColour && (pixel & 0xffffffu) == (*params.transparentColour & 0xffffffu);
-                plane.row(y + margin)[x + margin] = key ? 0 : qAlpha(pixel);
-            }
-        }
-        AlphaPlane blurred = plane;
-        GaussianAlphaBlur::blur(blurred, GaussianAlphaBlur::kernel(params.radius), 1);
-        const QRgb shade = SoftShadow::shade(params.intensity, params.colour) & 0xffffffu;
-
         const Picture one = SoftShadow::apply(source, params, 1);
-        ASSERT_EQ(one.size(), QSize(width, height));
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                QRgb expected;
-                if (plane.at(x, y) != 0) {
-                    expected = (source.constRow(y - margin)[x - margin] & 0xffffffu) | (QRgb(plane.at(x, y)) << 24);
-                } else {
-                    const int sx = x - params.offsetX;
-                    const int sy = y - params.offsetY;
-                    const int alpha = sx >= 0 && sy >= 0 && sx < width && sy < height ? blurred.at(sx, sy) : 0;
-                    expected = shade | (QRgb(alpha) << 24);
-                }
-                ASSERT_EQ(one.constRow(y)[x], expected) << "radius " << params.radius << " at " << x << "," << y;
-            }
-        }
+        expectBlurredGrownPlane(source, params, one);
         for (int threads : {2, 3, 7})
             EXPECT_TRUE(TestSupport::picturesMatch(one, SoftShadow::apply(source, params, threads)))
                 << "radius " << params.radius << ", " << threads << " threads";
+    }
+}
+
+TEST(SoftShadow, RowsThatChangeInAFewPixelsMatchTheBlurredGrownPlane)
+{
+    // A torn edge: each row differs from the one above only where the edge moves, by a pixel
+    // or several; in other bands of rows, a few pixels change at the left border or in the
+    // middle; one row changes everywhere.
+    Picture source(300, 120, true, qRgba(40, 120, 200, 255));
+    for (int y = 0; y < 120; ++y) {
+        QRgb *line = source.row(y);
+        if (y < 50) {
+            const int edge = 260 + (y * 7 % 23) - (y % 5 == 0 ? 9 : 0);
+            std::fill(line + edge, line + 300, qRgba(0, 0, 0, 0));
+        } else if (y < 80) {
+            for (int x = 0; x < y % 6; ++x)
+                line[x] = qRgba(0, 0, 0, (x * 40) & 255);
+        } else if (y % 3 != 0) {
+            line[150 + y % 7] = qRgba(5, 5, 5, 0);
+        }
+        if (y == 100)
+            std::fill(line, line + 300, qRgba(1, 2, 3, 128));
+    }
+    const SoftShadow::Params cases[] = {
+        {1.0, 1, 1, qRgb(0, 0, 0), 100, std::nullopt},
+        {3.0, -3, 3, qRgb(0, 0, 0), 80, std::nullopt},
+        {10.0, 3, -2, qRgb(20, 0, 40), 50, std::nullopt},
+    };
+    for (const SoftShadow::Params &params : cases) {
+        for (int threads : {1, 3})
+            expectBlurredGrownPlane(source, params, SoftShadow::apply(source, params, threads));
     }
 }
 
