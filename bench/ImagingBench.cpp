@@ -1,8 +1,10 @@
 #include "BenchPictures.h"
+#include "CopyYardstick.h"
 
 #include "platform/imaging/ColourAdjust.h"
 #include "platform/imaging/Lanczos.h"
 #include "platform/imaging/Resample.h"
+#include "platform/imaging/RotateFlip.h"
 #include "platform/imaging/SharpenBlur.h"
 
 #include <benchmark/benchmark.h>
@@ -109,6 +111,30 @@ void BM_ThumbnailSliderMove(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ThumbnailSliderMove)->Unit(benchmark::kMicrosecond);
+
+// The right-angle turns and mirror images alone, without the editor's undo point; argument 1:
+// 0 rotate left, 1 rotate right, 2 flip horizontally, 3 flip vertically. Beside each, its time
+// over a warm copy of the picture in the same run (x_copy).
+void BM_RotateFlip(benchmark::State &state)
+{
+    const Picture &picture = BenchPictures::byArgument(state);
+    if (missing(state, picture))
+        return;
+    using Operation = Picture (*)(const Picture &);
+    constexpr Operation operations[] = {Imaging::rotateLeft, Imaging::rotateRight, Imaging::flipHorizontal,
+                                        Imaging::flipVertical};
+    const Operation operation = operations[state.range(1)];
+    CopyYardstick yardstick;
+    for (auto _ : state) {
+        yardstick.start();
+        Picture result = operation(picture);
+        benchmark::DoNotOptimize(result);
+        yardstick.stop();
+    }
+    yardstick.report(state, picture);
+}
+BENCHMARK(BM_RotateFlip)->ArgNames({"tall", "op"})->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->MinWarmUpTime(0.5)->MinTime(0.5)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 #ifdef QUORBEL_WITH_VIPS
 // The picture's pixels as a libvips image of four 8-bit bands, without a copy.

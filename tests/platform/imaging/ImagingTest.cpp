@@ -25,8 +25,10 @@ TEST(RotateFlip, LeftThenRightRestoresExactly)
 TEST(RotateFlip, RotationsMatchAPixelByPixelTurnAtEverySize)
 {
     // Small sizes for every edge case of the blocks of four, large ones for whole blocks and
-    // several threads.
-    const QSize sizes[] = {{1, 1}, {1, 9}, {9, 1}, {3, 5}, {4, 4}, {5, 7}, {8, 8}, {17, 6}, {600, 523}, {259, 1030}};
+    // several threads; heights that are multiples of 4 give aligned result rows, written with
+    // non-temporal stores.
+    const QSize sizes[] = {{1, 1}, {1, 9}, {9, 1}, {3, 5}, {4, 4}, {5, 7}, {8, 8}, {17, 6}, {600, 523}, {259, 1030},
+                           {13, 12}, {301, 1024}, {7, 2052}};
     for (const QSize size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
         const Picture p = patternPicture(size.width(), size.height(), true);
