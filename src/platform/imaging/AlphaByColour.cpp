@@ -48,6 +48,25 @@ void clearAlphaWhereReferenceIs(Picture &picture, const QImage &reference, QRgb 
     }
 }
 
+namespace {
+
+// Branch-free, so that both loops vectorise; together they touch every pixel of the picture.
+void clearAlpha(const QRgb *in, int count, QRgb *out)
+{
+    for (int x = 0; x < count; ++x)
+        out[x] = in[x] & 0x00ffffffu;
+}
+
+void clearAlphaOfKey(const QRgb *in, int count, QRgb key, QRgb *out)
+{
+    for (int x = 0; x < count; ++x) {
+        const QRgb pixel = in[x];
+        out[x] = (pixel & 0x00ffffffu) == key ? pixel & 0x00ffffffu : pixel;
+    }
+}
+
+} // namespace
+
 void clearAlphaOutsideOrKey(Picture &picture, const QRegion &keep, QRgb key)
 {
     if (picture.isEmpty())
@@ -55,18 +74,15 @@ void clearAlphaOutsideOrKey(Picture &picture, const QRegion &keep, QRgb key)
     const PictureRows::RowSpans spans(keep, picture.rect());
     const QRgb keyColour = key & 0x00ffffffu;
     const int width = picture.width();
-    PictureRows::forEachRow(picture, 0, picture.height(), true, [&](int y, QRgb *p) {
+    // Each row is read from the pixels as they were and written once.
+    PictureRows::mapEachRow(picture, 0, picture.height(), true, [&](int y, const QRgb *in, QRgb *out) {
         int x = 0;
         spans.forRow(y, [&](int left, int count) {
-            for (; x < left; ++x)
-                p[x] &= 0x00ffffffu;
-            for (; x < left + count; ++x) {
-                if ((p[x] & 0x00ffffffu) == keyColour)
-                    p[x] &= 0x00ffffffu;
-            }
+            clearAlpha(in + x, left - x, out + x);
+            clearAlphaOfKey(in + left, count, keyColour, out + left);
+            x = left + count;
         });
-        for (; x < width; ++x)
-            p[x] &= 0x00ffffffu;
+        clearAlpha(in + x, width - x, out + x);
     });
 }
 

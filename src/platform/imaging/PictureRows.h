@@ -18,11 +18,13 @@
 // on the number of threads.
 namespace PictureRows {
 
-// Calls body(y, row) for every row y in [top, bottom) of the picture's own pixels, each row
-// holding the picture's pixels as they were. With `addAlpha`, the picture gets an alpha plane
-// first (opaque, as Picture::addAlphaPlane makes it).
+// Calls body(y, in, out) for every row y in [top, bottom): `in` holds the row's pixels as they
+// were, and the body writes every pixel of the row to `out`. Where the picture's pixels were its
+// own, in and out are the same row; where they were shared, `in` is the shared row and the body
+// fills the fresh buffer's row in the same pass, with no copy before it. With `addAlpha`, the
+// picture gets an alpha plane first (opaque, as Picture::addAlphaPlane makes it).
 template <typename Body>
-void forEachRow(Picture &picture, int top, int bottom, bool addAlpha, Body body, int threads = 0)
+void mapEachRow(Picture &picture, int top, int bottom, bool addAlpha, Body body, int threads = 0)
 {
     if (picture.isEmpty())
         return;
@@ -38,17 +40,31 @@ void forEachRow(Picture &picture, int top, int bottom, bool addAlpha, Body body,
     bottom = std::clamp(bottom, top, picture.height());
     uchar *bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    const std::size_t rowBytes = std::size_t(picture.width()) * sizeof(QRgb);
     if (threads <= 0)
         threads = ParallelRows::threadsFor(static_cast<long long>(picture.width()) * (bottom - top));
     ParallelRows::run(bottom - top, threads, [&](int begin, int end) {
         for (int y = top + begin; y < top + end; ++y) {
             auto *line = reinterpret_cast<QRgb *>(bits + stride * y);
-            if (!shared.isNull())
-                std::memcpy(line, shared.constScanLine(y), rowBytes);
-            body(y, line);
+            const auto *in = shared.isNull() ? line : reinterpret_cast<const QRgb *>(shared.constScanLine(y));
+            body(y, in, line);
         }
     });
+}
+
+// Calls body(y, row) for every row y in [top, bottom) of the picture's own pixels, each row
+// holding the picture's pixels as they were: a shared row is copied just before its body runs.
+template <typename Body>
+void forEachRow(Picture &picture, int top, int bottom, bool addAlpha, Body body, int threads = 0)
+{
+    const std::size_t rowBytes = std::size_t(std::max(picture.width(), 0)) * sizeof(QRgb);
+    mapEachRow(
+        picture, top, bottom, addAlpha,
+        [&](int y, const QRgb *in, QRgb *line) {
+            if (in != line)
+                std::memcpy(line, in, rowBytes);
+            body(y, line);
+        },
+        threads);
 }
 
 // The rectangles of a region clipped to a picture, with a quick way to find those on a row.

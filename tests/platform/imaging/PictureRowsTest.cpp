@@ -94,6 +94,11 @@ TEST(AlphaByColour, ClearOutsideOrKeyMatchesPaintingThroughTheOutline)
             Picture actual = picture;
             Imaging::clearAlphaOutsideOrKey(actual, outline, key);
             EXPECT_TRUE(actual == expected);
+            // Changed in place when the pixels are the picture's own.
+            Picture own = picture;
+            own.detach();
+            Imaging::clearAlphaOutsideOrKey(own, outline, key);
+            EXPECT_TRUE(own == expected);
         }
     }
 }
