@@ -240,9 +240,15 @@ Picture ScrollingCapture::run(ScrollTarget &target)
         int step = -1;
         if (firstColumn) {
             const int markerStep = findMarker(target, marker, view, QPoint(0, -1), h);
-            step = measureStep(before, view, positionBefore, target.verticalPosition(), markerStep);
+            const int positionAfter = target.verticalPosition();
+            step = measureStep(before, view, positionBefore, positionAfter, markerStep);
             if (step > 0)
                 noteFixedRows(before, view);
+            // A readable bar that stayed put while nothing moved: the window ignored the step's
+            // input (toolkits ignore sent input), so the wheel takes over at once.
+            if (!m_measured && step < 1 && m_bars.verticalReadable && positionBefore >= 0
+                && positionAfter == positionBefore)
+                m_wheelMode = true;
         } else if (m_stepIndex < m_steps.size()) {
             step = m_steps[m_stepIndex++];
             // A smoothly scrolling window may pause longer than the target waits for it; the

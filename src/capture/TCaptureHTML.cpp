@@ -2,6 +2,7 @@
 
 #include "capture/CaptureCompletion.h"
 #include "capture/Log.h"
+#include "capture/ScrollViewLayout.h"
 #include "capture/ScrollingCapture.h"
 #include "settings/TProgramSettings.h"
 
@@ -36,8 +37,9 @@ constexpr int RoundsToTop = 60;
 // waits until the window's area stops changing.
 class LiveWindow final : public ScrollTarget {
 public:
-    LiveWindow(DesktopServices &desktop, const QRect &screenArea, WindowId window, QPoint point, bool &stop)
-        : m_desktop(desktop), m_area(screenArea), m_window(window), m_point(point), m_stop(stop),
+    LiveWindow(DesktopServices &desktop, const QRect &screenArea, WindowId window, QPoint point,
+        ScrollView *view, bool &stop)
+        : m_desktop(desktop), m_area(screenArea), m_window(window), m_point(point), m_view(view), m_stop(stop),
           m_markers(desktop.screen.paintedPixelsShow())
     {
     }
@@ -130,6 +132,9 @@ public:
         settle(before);
     }
 
+    int verticalPosition() override { return barPosition(&ScrollViewState::vertical); }
+    int horizontalPosition() override { return barPosition(&ScrollViewState::horizontal); }
+
     bool stopRequested() override
     {
         QCoreApplication::processEvents();
@@ -147,6 +152,14 @@ public:
     }
 
 private:
+    int barPosition(std::optional<ScrollBarState> ScrollViewState::*bar)
+    {
+        if (!m_view)
+            return -1;
+        const std::optional<ScrollViewState> state = m_view->read();
+        return state && (*state.*bar) ? (*state.*bar)->position : -1;
+    }
+
     void wheelAtPoint(int notches, Qt::Orientation orientation, bool realWheel)
     {
         if (!realWheel) {
@@ -189,6 +202,7 @@ private:
     QRect m_area;
     WindowId m_window;
     QPoint m_point;
+    ScrollView *m_view;
     bool &m_stop;
     bool m_markers;
     std::optional<QPoint> m_pointerHome;
@@ -251,13 +265,8 @@ void TCaptureHTML::captureScrolling(const TMyWinObject &target, QPoint pressed)
     m_running = true;
     setArmed(false);
     const QPoint origin = desktopRect().topLeft();
-    // Scroll bars are not known here, so the area is the whole window.
-    const QRect bounds = target.Bounds.intersected(QRect(QPoint(0, 0), desktopRect().size()));
-    // The stitching leaves the area's last row and its last two columns out of the picture, as
-    // they would hold a window's border; the client area shows content up to its edges, so the
-    // area reaches that far beyond it.
-    ScrollArea area {bounds.left(), bounds.top(), bounds.right() + 2, bounds.bottom() + 1};
-    if (area.width() < 20 || area.height() < 20) {
+    QRect bounds = target.Bounds.intersected(QRect(QPoint(0, 0), desktopRect().size()));
+    if (bounds.width() < 19 || bounds.height() < 20) {
         m_running = false;
         reject();
         return;
@@ -266,21 +275,35 @@ void TCaptureHTML::captureScrolling(const TMyWinObject &target, QPoint pressed)
     window()->setGeometry(desktopRect().left(), desktopRect().bottom() + 1, 10, 10);
     desktop().input.sync();
     const QPoint screenPoint = pressed + origin;
-    const QRect screenArea(QPoint(area.left, area.top) + origin, QSize(area.width() + 1, area.height() + 1));
     const WindowId scrolled = desktop().windows.windowAt(screenPoint);
+    // The program may describe the view at the point with its scroll bars; their extents are
+    // left out of the copied area.
+    const std::unique_ptr<ScrollView> view = desktop().scrollViews.scrollViewAt(scrolled, screenPoint);
+    const std::optional<ScrollViewState> viewState = view ? view->read() : std::nullopt;
+    const ScrollViewLayout layout = scrollViewLayout(bounds.translated(origin), viewState);
+    if (layout.area.width() >= 19 && layout.area.height() >= 20)
+        bounds = layout.area.translated(-origin);
+    // The stitching leaves the area's last row and its last two columns out of the picture, as
+    // they would hold a window's border; the client area shows content up to its edges, so the
+    // area reaches that far beyond it.
+    const ScrollArea area {bounds.left(), bounds.top(), bounds.right() + 2, bounds.bottom() + 1};
+    const QRect screenArea(QPoint(area.left, area.top) + origin, QSize(area.width() + 1, area.height() + 1));
     // Scrolling to the top first waits for the window to show itself again where the overlay was.
-    LiveWindow live(desktop(), screenArea, scrolled, screenPoint, m_stopRequested);
+    LiveWindow live(desktop(), screenArea, scrolled, screenPoint, viewState ? view.get() : nullptr, m_stopRequested);
 
-    // Nothing is known of the scroll bars here: a step to the right tells whether the window
-    // scrolls sideways.
-    ScrollBars bars;
-    bars.horizontal = true;
-    bars.horizontalUnknown = true;
+    ScrollBars bars = layout.bars;
+    if (!viewState) {
+        // Nothing is known of the scroll bars here: a step to the right tells whether the window
+        // scrolls sideways.
+        bars.horizontal = true;
+        bars.horizontalUnknown = true;
+    }
     ScrollingCapture capture(area, bars);
     Picture picture = capture.run(live);
-    qCInfo(lcCapture) << "scrolling capture:" << capture.steps().size() << "steps, header" << capture.header()
-                      << "footer" << capture.footer() << (capture.wheelMode() ? "wheel" : "sent wheel") << "markers" << capture.markerSteps()
-                      << "result"
+    qCInfo(lcCapture) << "scrolling capture:" << (viewState ? "described view" : "no view known") << area.left
+                      << area.top << area.right << area.bottom << capture.steps().size() << "steps, header"
+                      << capture.header() << "footer" << capture.footer()
+                      << (capture.wheelMode() ? "wheel" : "sent wheel") << "markers" << capture.markerSteps() << "result"
                       << picture.size();
 
     CapturedPicture result;

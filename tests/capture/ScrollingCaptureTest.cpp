@@ -48,6 +48,8 @@ struct SimulatedWindow : ScrollTarget {
     int header = 0;
     int footer = 0;
     int stopAfterSteps = -1;
+    // The vertical bar's position (the offset) can be read.
+    bool barReadable = false;
     QPoint offset;
     int stepsTaken = 0;
     int stepsRight = 0;
@@ -59,6 +61,7 @@ struct SimulatedWindow : ScrollTarget {
     bool markers = false;
     std::map<std::pair<int, int>, QRgb> painted;
     int paints = 0;
+    int stepsIgnored = 0;
 
     int maxY() const { return std::max(0, content.height() - shotSize.height()); }
     int maxX() const { return std::max(0, content.width() - shotSize.width()); }
@@ -103,8 +106,10 @@ struct SimulatedWindow : ScrollTarget {
     void stepDown(bool wheelMode) override
     {
         ++stepsTaken;
-        if (!wheelMode && ignoresLineSteps)
+        if (!wheelMode && ignoresLineSteps) {
+            ++stepsIgnored;
             return;
+        }
         const int step = (wheelMode ? wheelStep : lineSteps[std::size_t(stepsTaken) % lineSteps.size()])
             * (honoursLines ? lines : 1);
         offset.setY(std::min(offset.y() + step, maxY()));
@@ -115,6 +120,7 @@ struct SimulatedWindow : ScrollTarget {
         ++stepsRight;
         offset.setX(std::min(offset.x() + horizontalStep, maxX()));
     }
+    int verticalPosition() override { return barReadable ? offset.y() : -1; }
     bool stopRequested() override { return stopAfterSteps >= 0 && stepsTaken >= stopAfterSteps; }
 };
 
@@ -276,6 +282,34 @@ TEST(ScrollingCapture, FirstColumnRecordsItsMeasuredSteps)
     // 299 rows to scroll: the pattern as long as it fits, then the 9 rows left.
     const std::vector<int> expected {50, 30, 50, 30, 50, 30, 50, 9};
     EXPECT_EQ(capture.steps(), expected);
+}
+
+TEST(ScrollingCapture, TakesTheWheelOnceStepsAreIgnored)
+{
+    // Without a readable bar, three steps that move nothing; with one, the first step that
+    // leaves the bar where it was.
+    struct Case {
+        bool barReadable;
+        int stepsIgnored;
+    };
+    for (const Case c : {Case {false, 3}, Case {true, 1}}) {
+        SCOPED_TRACE(c.barReadable ? "readable bar" : "no readable bar");
+        SimulatedWindow window;
+        window.content = QSize(640, 1500);
+        window.shotSize = QSize(601, 401);
+        window.ignoresLineSteps = true;
+        window.barReadable = c.barReadable;
+        ScrollBars bars;
+        bars.verticalReadable = c.barReadable;
+        ScrollingCapture capture({0, 0, 600, 400}, bars);
+        const Picture result = capture.run(window);
+        EXPECT_TRUE(capture.wheelMode());
+        EXPECT_EQ(window.stepsIgnored, c.stepsIgnored);
+        EXPECT_EQ(window.offset.y(), window.maxY());
+        ASSERT_EQ(result.height(), window.maxY() + 400);
+        for (int y = 0; y < result.height(); ++y)
+            ASSERT_EQ(decode(result, y), (RowMeaning {RowMeaning::Content, y})) << "row " << y;
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 ScreenSource::~ScreenSource() = default;
 InputService::~InputService() = default;
 WindowTree::~WindowTree() = default;
+ScrollView::~ScrollView() = default;
+ScrollViewFinder::~ScrollViewFinder() = default;
 DesktopBackend::~DesktopBackend() = default;
 
 Status InputService::click(MouseButton button)

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/InputService.h"
 #include "platform/desktop/ScreenSource.h"
+#include "platform/desktop/ScrollViews.h"
 #include "platform/desktop/WindowTree.h"
 
 #include <QString>
@@ -11,6 +12,7 @@ struct DesktopServices {
     ScreenSource &screen;
     WindowTree &windows;
     InputService &input;
+    ScrollViewFinder &scrollViews;
     // `windows` lists the windows of other programs. A Wayland compositor shows a program only its
     // own windows (and, through XWayland, those of other X11 programs); sway's IPC is the exception.
     bool seesOtherWindows = true;

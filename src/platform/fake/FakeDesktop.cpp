@@ -357,3 +357,41 @@ Status FakeDesktop::confinePointer(const QRect &area, WindowId owner)
     m_pointer = clampToConfinement(m_pointer);
     return {};
 }
+
+// --- ScrollViewFinder -------------------------------------------------------------------------
+
+ScrollViewState *FakeDesktop::scrollView(WindowId window)
+{
+    const auto found = m_scrollViews.find(window.value);
+    return found == m_scrollViews.end() ? nullptr : &found->second;
+}
+
+namespace {
+
+// Reads the scripted state afresh each time, so a test may move the bars between readings.
+class FakeScrollView final : public ScrollView {
+public:
+    FakeScrollView(FakeDesktop &desktop, WindowId window) : m_desktop(desktop), m_window(window) { }
+    std::optional<ScrollViewState> read() override
+    {
+        const ScrollViewState *state = m_desktop.scrollView(m_window);
+        return state ? std::optional<ScrollViewState>(*state) : std::nullopt;
+    }
+
+private:
+    FakeDesktop &m_desktop;
+    WindowId m_window;
+};
+
+} // namespace
+
+std::unique_ptr<ScrollView> FakeDesktop::scrollViewAt(WindowId window, QPoint point)
+{
+    // The view may be described for the window itself or for any window around it.
+    for (int index = findIndex(window); index >= 0; index = findIndex(m_windows[index].parent)) {
+        const WindowId id = m_windows[index].id;
+        if (const ScrollViewState *state = scrollView(id); state && state->area.contains(point))
+            return std::make_unique<FakeScrollView>(*this, id);
+    }
+    return nullptr;
+}

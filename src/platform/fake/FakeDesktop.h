@@ -5,13 +5,18 @@
 #include <QMargins>
 #include <QRegion>
 
+#include <map>
 #include <optional>
 #include <vector>
 
 // A scripted desktop held in memory: monitors, the picture the screen shows, a stack of windows
 // with bounds and shapes, a cursor, the pointer and the foreground window. Tests set it up,
 // run the code under test against its services, and look at what that code asked of it.
-class FakeDesktop final : public DesktopBackend, public ScreenSource, public WindowTree, public InputService {
+class FakeDesktop final : public DesktopBackend,
+                          public ScreenSource,
+                          public WindowTree,
+                          public InputService,
+                          public ScrollViewFinder {
 public:
     struct Window {
         WindowId id;
@@ -73,6 +78,10 @@ public:
     void setInputFails(bool fails) { m_inputFails = fails; }
     // Makes screen copies fail, as a display that refuses to hand out its pixels would.
     void setScreenReadable(bool readable) { m_screenReadable = readable; }
+    // The program showing `window` describes a scrollable view there (its area holds the
+    // point asked about); what the view reads is `state` as it stands at each reading.
+    void setScrollView(WindowId window, const ScrollViewState &state) { m_scrollViews[window.value] = state; }
+    ScrollViewState *scrollView(WindowId window);
     // Plays a desktop that keeps other programs' windows to itself (Wayland without sway).
     void setSeesOtherWindows(bool sees) { m_seesOtherWindows = sees; }
 
@@ -85,7 +94,7 @@ public:
     int snapshotsTaken() const { return m_snapshots; }
 
     // --- DesktopBackend -----------------------------------------------------------------------
-    DesktopServices services() override { return {*this, *this, *this, m_seesOtherWindows}; }
+    DesktopServices services() override { return {*this, *this, *this, *this, m_seesOtherWindows}; }
     QString name() const override { return QStringLiteral("memory"); }
 
     // --- ScreenSource -------------------------------------------------------------------------
@@ -118,6 +127,9 @@ public:
     bool pointerConfined() const override { return m_confinement.has_value(); }
     void sync() override { }
 
+    // --- ScrollViewFinder ---------------------------------------------------------------------
+    std::unique_ptr<ScrollView> scrollViewAt(WindowId window, QPoint point) override;
+
 private:
     int findIndex(WindowId id) const;
     WindowId topLevelOf(WindowId id) const;
@@ -132,6 +144,7 @@ private:
     QPoint m_origin;
     // Bottom to top; children follow the same order among their siblings.
     std::vector<Window> m_windows;
+    std::map<std::uint32_t, ScrollViewState> m_scrollViews;
     std::uint32_t m_nextId = 0x1000;
     std::optional<CursorImage> m_cursor;
     QPoint m_pointer;

@@ -53,5 +53,6 @@ DesktopServices WaylandDesktop::services()
     const DesktopServices inner = m_windowsAndInput->services();
     // Without sway's tree only the XWayland windows are known, which on most Wayland desktops are
     // few or none of those the user sees.
-    return {*m_screen, m_swayWindows ? *m_swayWindows : inner.windows, inner.input, m_swayWindows != nullptr};
+    return {*m_screen, m_swayWindows ? *m_swayWindows : inner.windows, inner.input, inner.scrollViews,
+        m_swayWindows != nullptr};
 }

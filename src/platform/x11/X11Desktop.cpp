@@ -1,5 +1,6 @@
 #include "platform/x11/X11Desktop.h"
 
+#include "platform/atspi/AtspiScrollViews.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Input.h"
 #include "platform/x11/X11ScreenSource.h"
@@ -11,13 +12,15 @@
 X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection)
     : m_connection(std::move(connection)), m_screen(std::make_unique<X11ScreenSource>(*m_connection)),
       m_windows(std::make_unique<X11WindowTree>(*m_connection)),
-      m_input(std::make_unique<X11Input>(*m_connection))
+      m_input(std::make_unique<X11Input>(*m_connection)),
+      m_scrollViews(std::make_unique<AtspiScrollViewFinder>(*m_windows))
 {
 }
 
 X11Desktop::~X11Desktop()
 {
     // The services use the connection; they go first.
+    m_scrollViews.reset();
     m_input.reset();
     m_windows.reset();
     m_screen.reset();
@@ -71,5 +74,5 @@ bool X11Desktop::windowManagerRunning()
 
 DesktopServices X11Desktop::services()
 {
-    return {*m_screen, *m_windows, *m_input, true};
+    return {*m_screen, *m_windows, *m_input, *m_scrollViews, true};
 }

@@ -53,4 +53,5 @@ private:
     std::unique_ptr<X11ScreenSource> m_screen;
     std::unique_ptr<X11WindowTree> m_windows;
     std::unique_ptr<X11Input> m_input;
+    std::unique_ptr<ScrollViewFinder> m_scrollViews;
 };

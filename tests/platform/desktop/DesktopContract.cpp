@@ -248,6 +248,17 @@ TEST_P(DesktopContract, WindowAtAPointIsTheDeepestWindowShownThere)
     EXPECT_EQ(without.windowAt(QPoint(550, 400)), upper);
 }
 
+TEST_P(DesktopContract, AProgramThatDescribesNoViewsHasNoScrollViewKnown)
+{
+    const WindowId framed = scene->addWindow(QRect(300, 200, 400, 250), Teal, true);
+    const WindowId inner = scene->addChild(framed, QRect(10, 10, 50, 40), Plum);
+    scene->settle({framed, inner});
+    ScrollViewFinder &finder = scene->services().scrollViews;
+    EXPECT_EQ(finder.scrollViewAt(framed, QPoint(500, 320)), nullptr);
+    EXPECT_EQ(finder.scrollViewAt(inner, QPoint(330, 225)), nullptr);
+    EXPECT_EQ(finder.scrollViewAt(WindowId(), QPoint(10, 10)), nullptr);
+}
+
 TEST_P(DesktopContract, FramedWindowHoldsItsClientInsideTheDecorations)
 {
     const QRect client(300, 200, 400, 250);

@@ -1,0 +1,124 @@
+#include "platform/atspi/AtspiScrollViews.h"
+
+#include "platform/atspi/AtspiClient.h"
+
+#include <QDeadlineTimer>
+
+#include <cmath>
+
+namespace {
+
+// A program that answers slowly (or not at all) must not hold the capture up for long: the
+// search gives up after this, and the capture goes on as if nothing were known.
+constexpr int SearchBudgetMs = 3000;
+constexpr int AncestorLimit = 32;
+
+struct FoundBar {
+    Accessible object;
+    Qt::Orientation orientation;
+};
+
+struct FoundView {
+    Accessible pane;
+    std::vector<FoundBar> bars;
+};
+
+std::optional<ScrollBarState> readBar(AtspiClient &client, const Accessible &bar)
+{
+    const auto states = client.states(bar);
+    if (!states || !states->has(AccessibleState::Showing))
+        return std::nullopt;
+    const auto extents = client.extents(bar);
+    if (!extents || extents->isEmpty())
+        return std::nullopt;
+    ScrollBarState state;
+    state.extents = *extents;
+    if (const auto value = client.value(bar); value && value->maximum >= value->minimum) {
+        state.position = int(std::lround(value->current - value->minimum));
+        state.range = int(std::lround(value->maximum - value->minimum));
+    }
+    return state;
+}
+
+class AtspiScrollView final : public ScrollView {
+public:
+    AtspiScrollView(std::shared_ptr<AtspiClient> client, FoundView found)
+        : m_client(std::move(client)), m_found(std::move(found))
+    {
+    }
+
+    std::optional<ScrollViewState> read() override
+    {
+        const auto area = m_client->extents(m_found.pane);
+        if (!area)
+            return std::nullopt;
+        ScrollViewState state;
+        state.area = *area;
+        for (const FoundBar &bar : m_found.bars) {
+            auto &slot = bar.orientation == Qt::Vertical ? state.vertical : state.horizontal;
+            if (!slot)
+                slot = readBar(*m_client, bar.object);
+        }
+        return state;
+    }
+
+private:
+    std::shared_ptr<AtspiClient> m_client;
+    FoundView m_found;
+};
+
+// The scroll bars among `object`'s children, each with its direction (from its states, else
+// from its shape).
+std::vector<FoundBar> scrollBarsAmong(
+    AtspiClient &client, const Accessible &object, const QDeadlineTimer &deadline)
+{
+    std::vector<FoundBar> bars;
+    for (const Accessible &child : client.children(object)) {
+        if (deadline.hasExpired())
+            break;
+        if (client.role(child) != AccessibleRole::ScrollBar)
+            continue;
+        const auto states = client.states(child);
+        Qt::Orientation orientation = Qt::Vertical;
+        if (states && states->has(AccessibleState::Horizontal))
+            orientation = Qt::Horizontal;
+        else if (!(states && states->has(AccessibleState::Vertical))) {
+            const auto extents = client.extents(child);
+            orientation = extents && extents->width() > extents->height() ? Qt::Horizontal : Qt::Vertical;
+        }
+        bars.push_back({child, orientation});
+    }
+    return bars;
+}
+
+} // namespace
+
+AtspiScrollViewFinder::AtspiScrollViewFinder(WindowTree &windows) : m_windows(windows) { }
+
+AtspiScrollViewFinder::~AtspiScrollViewFinder() = default;
+
+std::unique_ptr<ScrollView> AtspiScrollViewFinder::scrollViewAt(WindowId window, QPoint point)
+{
+    const std::optional<qint64> pid = m_windows.processId(window);
+    if (!pid)
+        return nullptr;
+    if (!m_client) {
+        auto connected = AtspiClient::connect();
+        if (!connected)
+            return nullptr;
+        m_client = std::move(connected).value();
+    }
+    AtspiClient &client = *m_client;
+    const QDeadlineTimer deadline(SearchBudgetMs);
+    const Accessible application = client.applicationForProcess(*pid);
+    Accessible object = client.deepestAccessibleAtPoint(application, point);
+    // The nearest ancestor that holds scroll bars (GTK's scroll pane, Qt's scroll area); a
+    // scroll pane without bars showing is a view that does not scroll now.
+    for (int depth = 0; depth < AncestorLimit && !object.isNull() && !deadline.hasExpired(); ++depth) {
+        std::vector<FoundBar> bars = scrollBarsAmong(client, object, deadline);
+        if (!bars.empty() || client.role(object) == AccessibleRole::ScrollPane)
+            return std::make_unique<AtspiScrollView>(m_client, FoundView {object, std::move(bars)});
+        object = client.parent(object);
+    }
+    return nullptr;
+}
