@@ -1,0 +1,167 @@
+// The scrolling capture on a GTK3 scrolled window, through the program itself: GTK describes its
+// scroll bars on the accessibility bus, ignores sent wheel input and paints overlay scroll bars
+// over its content while it scrolls. The program is started with --scrolling on a private display
+// and session bus; a click on the window starts the capture and the result is written to a file.
+
+#include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11Input.h"
+#include "platform/x11/X11ScreenSource.h"
+#include "settings/TProgramSettings.h"
+#include "support/ProgramWindows.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int ContentWidth = 900;
+constexpr int ContentHeight = 5000;
+const QString Title = QStringLiteral("quorbel-scroll-gtk");
+
+// The pixel the picture shows at content position (x, y).
+QRgb contentPixel(int x, int y)
+{
+    return qRgb(y & 255, y >> 8, x & 255);
+}
+
+// The GTK3 scrolled picture, 900 wide (no horizontal bar), 600 rows of it in view.
+class GtkPicture {
+public:
+    GtkPicture()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(QUORBEL_GTK_SCROLLED_PICTURE),
+            {QStringLiteral("--title"), Title, QStringLiteral("--width"), QString::number(ContentWidth),
+                QStringLiteral("--height"), QString::number(ContentHeight), QStringLiteral("--view-height"),
+                QStringLiteral("600")});
+        if (!m_process.waitForStarted(10000))
+            return;
+        m_ready = waitFor([&] { return m_process.readAllStandardOutput().contains("ready") || !running(); },
+                      30000)
+            && running();
+    }
+    ~GtkPicture()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool ready() const { return m_ready; }
+
+private:
+    bool running() const { return m_process.state() == QProcess::Running; }
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+// Where the picture's top-left pixel lies on the screen, once the window shows row 0 at rest.
+std::optional<QPoint> contentOrigin(X11Desktop &desktop)
+{
+    std::optional<QPoint> origin;
+    waitFor(
+        [&] {
+            Picture screen;
+            if (!desktop.screen().grab(QRect(0, 0, 1920, 1080), screen))
+                return false;
+            for (int y = 0; y + 1 < screen.height(); ++y) {
+                const QRgb *row = screen.constRow(y);
+                for (int x = 0; x + 2 < screen.width(); ++x) {
+                    if ((row[x] & 0xffffff) == 0 && (row[x + 1] & 0xffffff) == 1
+                        && (row[x + 2] & 0xffffff) == 2
+                        && (screen.constRow(y + 1)[x] & 0xffffff) == 0x010000) {
+                        origin = QPoint(x, y);
+                        return true;
+                    }
+                }
+            }
+            return false;
+        },
+        30000);
+    return origin;
+}
+
+TEST(ScrollGtk, EveryRowOnceInOrderWithoutTheScrollBars)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const auto environment = privateProgramEnvironment(root.path());
+    ASSERT_TRUE(environment);
+    TProgramSettings settings;
+    settings.AudioNotification = false;
+    settings.DelayBeforeCapture = 0;
+    settings.UseEffects = false;
+    settings.UseCaption = false;
+    settings.DisplayMouseCursor = false;
+    ASSERT_TRUE(SaveSettings(settings, root.path() + QStringLiteral("/config/Quorbel/QBC/")));
+
+    GtkPicture gtk;
+    ASSERT_TRUE(gtk.ready()) << "the GTK window did not show";
+    auto desktop = X11Desktop::connect();
+    ASSERT_TRUE(desktop);
+    const std::optional<QPoint> origin = contentOrigin(*desktop);
+    ASSERT_TRUE(origin) << "the picture did not show";
+
+    const QString output = root.path() + QStringLiteral("/scrolled.png");
+    QProcess program;
+    program.setProcessEnvironment(*environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(QUORBEL_CAPTURE_EXE),
+        {QStringLiteral("--scrolling"), QStringLiteral("--no-effects"), QStringLiteral("--output"), output});
+    ASSERT_TRUE(program.waitForStarted());
+    // The overlay covers the desktop once it is ready for the click.
+    ASSERT_TRUE(waitFor(
+        [] {
+            for (const ProgramWindow &window : programWindows())
+                if (window.viewable && window.bounds == QRect(0, 0, 1920, 1080))
+                    return true;
+            return false;
+        },
+        20000))
+        << "no overlay";
+    QTest::qWait(400);
+    InputService &input = desktop->services().input;
+    const QPoint point = *origin + QPoint(300, 250);
+    ASSERT_TRUE(input.movePointer(point));
+    input.sync();
+    QTest::qWait(100);
+    ASSERT_TRUE(input.movePointer(point + QPoint(5, 5)));
+    ASSERT_TRUE(input.click(MouseButton::Left));
+    input.sync();
+    ASSERT_TRUE(waitFor([&] { return program.state() == QProcess::NotRunning; }, 150000))
+        << "the capture did not end";
+    const QImage copied(output);
+    ASSERT_FALSE(copied.isNull()) << "no picture written";
+    copied.save(QStringLiteral("/tmp/quorbel-scroll-gtk.png"));
+
+    // The content's left edge: where the middle row's pixels start counting x from 0.
+    const int middle = copied.height() / 2;
+    int left = -1;
+    for (int x = 0; x + 2 < copied.width() && left < 0; ++x) {
+        if (qBlue(copied.pixel(x, middle)) == 0 && qBlue(copied.pixel(x + 1, middle)) == 1
+            && qBlue(copied.pixel(x + 2, middle)) == 2)
+            left = x;
+    }
+    ASSERT_GE(left, 0) << "no content in the middle row";
+    // The rows that are content, top to bottom: every content row once, in order. In each, every
+    // pixel to the right edge is the content's own, so no scroll bar was copied.
+    std::vector<int> rows;
+    for (int y = 0; y < copied.height(); ++y) {
+        const QRgb first = copied.pixel(left, y);
+        if (qBlue(first) != 0 || qBlue(copied.pixel(left + 1, y)) != 1)
+            continue;
+        const int row = qRed(first) + 256 * qGreen(first);
+        rows.push_back(row);
+        for (int x = left; x < copied.width(); ++x)
+            ASSERT_EQ(copied.pixel(x, y) & 0xffffff, contentPixel(x - left, row) & 0xffffff)
+                << "at " << x << "," << y << " of " << copied.width() << "x" << copied.height();
+    }
+    ASSERT_EQ(int(rows.size()), ContentHeight) << "picture " << copied.width() << "x" << copied.height();
+    for (int i = 0; i < ContentHeight; ++i)
+        ASSERT_EQ(rows[std::size_t(i)], i) << "row " << i;
+    // Only the columns under the vertical bar are left out.
+    EXPECT_GT(copied.width() - left, ContentWidth - 30);
+}
+
+} // namespace
