@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -82,67 +83,80 @@ std::optional<QPoint> contentOrigin(X11Desktop &desktop)
     return origin;
 }
 
-TEST(ScrollGtk, EveryRowOnceInOrderWithoutTheScrollBars)
+// Starts the program with --scrolling, clicks at `point` and gives the picture it wrote; null
+// when none came.
+QImage scrollingCaptureAt(X11Desktop &desktop, QPoint point)
 {
     QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const auto environment = privateProgramEnvironment(root.path());
-    ASSERT_TRUE(environment);
+    const auto environment = root.isValid() ? privateProgramEnvironment(root.path()) : std::nullopt;
+    if (!environment)
+        return {};
     TProgramSettings settings;
     settings.AudioNotification = false;
     settings.DelayBeforeCapture = 0;
     settings.UseEffects = false;
     settings.UseCaption = false;
     settings.DisplayMouseCursor = false;
-    ASSERT_TRUE(SaveSettings(settings, root.path() + QStringLiteral("/config/Quorbel/QBC/")));
-
-    GtkPicture gtk;
-    ASSERT_TRUE(gtk.ready()) << "the GTK window did not show";
-    auto desktop = X11Desktop::connect();
-    ASSERT_TRUE(desktop);
-    const std::optional<QPoint> origin = contentOrigin(*desktop);
-    ASSERT_TRUE(origin) << "the picture did not show";
-
+    if (!SaveSettings(settings, root.path() + QStringLiteral("/config/Quorbel/QBC/")))
+        return {};
     const QString output = root.path() + QStringLiteral("/scrolled.png");
     QProcess program;
     program.setProcessEnvironment(*environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QStringLiteral(QUORBEL_CAPTURE_EXE),
         {QStringLiteral("--scrolling"), QStringLiteral("--no-effects"), QStringLiteral("--output"), output});
-    ASSERT_TRUE(program.waitForStarted());
+    if (!program.waitForStarted())
+        return {};
     // The overlay covers the desktop once it is ready for the click.
-    ASSERT_TRUE(waitFor(
+    const bool overlay = waitFor(
         [] {
             for (const ProgramWindow &window : programWindows())
                 if (window.viewable && window.bounds == QRect(0, 0, 1920, 1080))
                     return true;
             return false;
         },
-        20000))
-        << "no overlay";
-    QTest::qWait(400);
-    InputService &input = desktop->services().input;
-    const QPoint point = *origin + QPoint(300, 250);
-    ASSERT_TRUE(input.movePointer(point));
-    input.sync();
-    QTest::qWait(100);
-    ASSERT_TRUE(input.movePointer(point + QPoint(5, 5)));
-    ASSERT_TRUE(input.click(MouseButton::Left));
-    input.sync();
-    ASSERT_TRUE(waitFor([&] { return program.state() == QProcess::NotRunning; }, 150000))
-        << "the capture did not end";
-    const QImage copied(output);
-    ASSERT_FALSE(copied.isNull()) << "no picture written";
-    copied.save(QStringLiteral("/tmp/quorbel-scroll-gtk.png"));
+        20000);
+    if (overlay) {
+        QTest::qWait(400);
+        InputService &input = desktop.services().input;
+        (void)input.movePointer(point - QPoint(5, 5));
+        input.sync();
+        QTest::qWait(100);
+        (void)input.movePointer(point);
+        (void)input.click(MouseButton::Left);
+        input.sync();
+    }
+    if (!waitFor([&] { return program.state() == QProcess::NotRunning; }, 150000)) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    return QImage(output);
+}
 
-    // The content's left edge: where the middle row's pixels start counting x from 0.
+// The content's left edge in the picture: where the middle row's pixels start counting x from 0.
+int contentLeft(const QImage &copied)
+{
     const int middle = copied.height() / 2;
-    int left = -1;
-    for (int x = 0; x + 2 < copied.width() && left < 0; ++x) {
+    for (int x = 0; x + 2 < copied.width(); ++x) {
         if (qBlue(copied.pixel(x, middle)) == 0 && qBlue(copied.pixel(x + 1, middle)) == 1
             && qBlue(copied.pixel(x + 2, middle)) == 2)
-            left = x;
+            return x;
     }
+    return -1;
+}
+
+TEST(ScrollGtk, EveryRowOnceInOrderWithoutTheScrollBars)
+{
+    GtkPicture gtk;
+    ASSERT_TRUE(gtk.ready()) << "the GTK window did not show";
+    auto desktop = X11Desktop::connect();
+    ASSERT_TRUE(desktop);
+    const std::optional<QPoint> origin = contentOrigin(*desktop);
+    ASSERT_TRUE(origin) << "the picture did not show";
+    const QImage copied = scrollingCaptureAt(*desktop, *origin + QPoint(300, 250));
+    ASSERT_FALSE(copied.isNull()) << "no picture written";
+
+    const int left = contentLeft(copied);
     ASSERT_GE(left, 0) << "no content in the middle row";
     // The rows that are content, top to bottom: every content row once, in order. In each, every
     // pixel to the right edge is the content's own, so no scroll bar was copied.
@@ -162,6 +176,54 @@ TEST(ScrollGtk, EveryRowOnceInOrderWithoutTheScrollBars)
         ASSERT_EQ(rows[std::size_t(i)], i) << "row " << i;
     // Only the columns under the vertical bar are left out.
     EXPECT_GT(copied.width() - left, ContentWidth - 30);
+}
+
+// Qt describes its scroll areas on the bus when accessibility is on. Its bar takes room beside
+// the viewport, where the content narrower than the view leaves background.
+TEST(ScrollQt, WithAccessibilityOnEveryRowOnceAndNoScrollBar)
+{
+    constexpr int QtContentWidth = 560;
+    constexpr int QtContentHeight = 3000;
+    QProcess qt;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    qt.setProcessEnvironment(environment);
+    qt.setProcessChannelMode(QProcess::ForwardedChannels);
+    qt.start(QStringLiteral(QUORBEL_SCROLL_AREA),
+        {QStringLiteral("300"), QStringLiteral("150"), QStringLiteral("600"), QStringLiteral("400"),
+            QString::number(QtContentWidth), QString::number(QtContentHeight)});
+    ASSERT_TRUE(qt.waitForStarted());
+    auto desktop = X11Desktop::connect();
+    ASSERT_TRUE(desktop);
+    const std::optional<QPoint> origin = contentOrigin(*desktop);
+    ASSERT_TRUE(origin) << "the scroll area did not show";
+    const QImage copied = scrollingCaptureAt(*desktop, *origin + QPoint(200, 200));
+    qt.kill();
+    qt.waitForFinished(5000);
+    ASSERT_FALSE(copied.isNull()) << "no picture written";
+
+    const int left = contentLeft(copied);
+    ASSERT_GE(left, 0) << "no content in the middle row";
+    ASSERT_GT(copied.width(), left + QtContentWidth) << "no background beside the content";
+    std::optional<QRgb> background;
+    std::vector<int> rows;
+    for (int y = 0; y < copied.height(); ++y) {
+        const QRgb first = copied.pixel(left, y);
+        if (qBlue(first) != 0 || qBlue(copied.pixel(left + 1, y)) != 1)
+            continue;
+        const int row = qRed(first) + 256 * qGreen(first);
+        rows.push_back(row);
+        for (int x = left; x < left + QtContentWidth; ++x)
+            ASSERT_EQ(copied.pixel(x, y) & 0xffffff, contentPixel(x - left, row) & 0xffffff)
+                << "at " << x << "," << y;
+        if (!background)
+            background = copied.pixel(left + QtContentWidth, y);
+        for (int x = left + QtContentWidth; x < copied.width(); ++x)
+            ASSERT_EQ(copied.pixel(x, y), *background) << "at " << x << "," << y << ": a scroll bar?";
+    }
+    ASSERT_EQ(int(rows.size()), QtContentHeight) << "picture " << copied.width() << "x" << copied.height();
+    for (int i = 0; i < QtContentHeight; ++i)
+        ASSERT_EQ(rows[std::size_t(i)], i) << "row " << i;
 }
 
 } // namespace

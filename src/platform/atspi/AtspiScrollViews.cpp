@@ -67,26 +67,45 @@ private:
     FoundView m_found;
 };
 
-// The scroll bars among `object`'s children, each with its direction (from its states, else
-// from its shape).
-std::vector<FoundBar> scrollBarsAmong(
+std::optional<FoundBar> asScrollBar(AtspiClient &client, const Accessible &object)
+{
+    if (client.role(object) != AccessibleRole::ScrollBar)
+        return std::nullopt;
+    const auto states = client.states(object);
+    Qt::Orientation orientation = Qt::Vertical;
+    if (states && states->has(AccessibleState::Horizontal)) {
+        orientation = Qt::Horizontal;
+    } else if (!(states && states->has(AccessibleState::Vertical))) {
+        const auto extents = client.extents(object);
+        orientation = extents && extents->width() > extents->height() ? Qt::Horizontal : Qt::Vertical;
+    }
+    return FoundBar {object, orientation};
+}
+
+// The scroll bars of `object`: among its children (GTK), or alone inside a child that holds
+// nothing else (Qt puts each bar of a scroll area in a container of its own). A bar deeper down
+// belongs to another view.
+std::vector<FoundBar> scrollBarsOf(
     AtspiClient &client, const Accessible &object, const QDeadlineTimer &deadline)
 {
     std::vector<FoundBar> bars;
     for (const Accessible &child : client.children(object)) {
         if (deadline.hasExpired())
             break;
-        if (client.role(child) != AccessibleRole::ScrollBar)
+        if (auto bar = asScrollBar(client, child)) {
+            bars.push_back(*bar);
             continue;
-        const auto states = client.states(child);
-        Qt::Orientation orientation = Qt::Vertical;
-        if (states && states->has(AccessibleState::Horizontal))
-            orientation = Qt::Horizontal;
-        else if (!(states && states->has(AccessibleState::Vertical))) {
-            const auto extents = client.extents(child);
-            orientation = extents && extents->width() > extents->height() ? Qt::Horizontal : Qt::Vertical;
         }
-        bars.push_back({child, orientation});
+        const std::vector<Accessible> inner = client.children(child);
+        std::vector<FoundBar> contained;
+        for (const Accessible &grandchild : inner) {
+            auto bar = asScrollBar(client, grandchild);
+            if (!bar)
+                break;
+            contained.push_back(*bar);
+        }
+        if (!inner.empty() && contained.size() == inner.size())
+            bars.insert(bars.end(), contained.begin(), contained.end());
     }
     return bars;
 }
@@ -115,7 +134,7 @@ std::unique_ptr<ScrollView> AtspiScrollViewFinder::scrollViewAt(WindowId window,
     // The nearest ancestor that holds scroll bars (GTK's scroll pane, Qt's scroll area); a
     // scroll pane without bars showing is a view that does not scroll now.
     for (int depth = 0; depth < AncestorLimit && !object.isNull() && !deadline.hasExpired(); ++depth) {
-        std::vector<FoundBar> bars = scrollBarsAmong(client, object, deadline);
+        std::vector<FoundBar> bars = scrollBarsOf(client, object, deadline);
         if (!bars.empty() || client.role(object) == AccessibleRole::ScrollPane)
             return std::make_unique<AtspiScrollView>(m_client, FoundView {object, std::move(bars)});
         object = client.parent(object);
