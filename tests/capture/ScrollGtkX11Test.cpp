@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 constexpr int ContentWidth = 900;
@@ -145,6 +148,45 @@ int contentLeft(const QImage &copied)
     return -1;
 }
 
+// Every content row once, in order, top to bottom (rows that are not content, such as a frame's,
+// are passed over). Within each, the content's own pixels up to the picture's right edge or the
+// content's width, and beyond that one background colour, the same in every row: no scroll bar
+// was copied.
+::testing::AssertionResult everyRowOnceWithoutScrollBars(
+    const QImage &copied, int contentWidth, int contentHeight)
+{
+    const int left = contentLeft(copied);
+    if (left < 0)
+        return ::testing::AssertionFailure() << "no content in the middle row";
+    const int contentEnd = std::min(copied.width(), left + contentWidth);
+    std::optional<QRgb> background;
+    int expectedRow = 0;
+    for (int y = 0; y < copied.height(); ++y) {
+        const QRgb first = copied.pixel(left, y);
+        if (qBlue(first) != 0 || qBlue(copied.pixel(left + 1, y)) != 1)
+            continue;
+        const int row = qRed(first) + 256 * qGreen(first);
+        if (row != expectedRow)
+            return ::testing::AssertionFailure()
+                << "row " << row << " where " << expectedRow << " belongs, at " << y;
+        ++expectedRow;
+        for (int x = left; x < copied.width(); ++x) {
+            const QRgb pixel = copied.pixel(x, y);
+            if (x >= contentEnd && !background)
+                background = pixel;
+            const QRgb expected = x < contentEnd ? contentPixel(x - left, row) : *background;
+            if ((pixel & 0xffffff) != (expected & 0xffffff))
+                return ::testing::AssertionFailure()
+                    << "pixel " << Qt::hex << pixel << " at " << Qt::dec << x << "," << y << " of "
+                    << copied.width() << "x" << copied.height();
+        }
+    }
+    if (expectedRow != contentHeight)
+        return ::testing::AssertionFailure()
+            << expectedRow << " content rows in " << copied.width() << "x" << copied.height();
+    return ::testing::AssertionSuccess();
+}
+
 TEST(ScrollGtk, EveryRowOnceInOrderWithoutTheScrollBars)
 {
     GtkPicture gtk;
@@ -156,26 +198,9 @@ TEST(ScrollGtk, EveryRowOnceInOrderWithoutTheScrollBars)
     const QImage copied = scrollingCaptureAt(*desktop, *origin + QPoint(300, 250));
     ASSERT_FALSE(copied.isNull()) << "no picture written";
 
-    const int left = contentLeft(copied);
-    ASSERT_GE(left, 0) << "no content in the middle row";
-    // The rows that are content, top to bottom: every content row once, in order. In each, every
-    // pixel to the right edge is the content's own, so no scroll bar was copied.
-    std::vector<int> rows;
-    for (int y = 0; y < copied.height(); ++y) {
-        const QRgb first = copied.pixel(left, y);
-        if (qBlue(first) != 0 || qBlue(copied.pixel(left + 1, y)) != 1)
-            continue;
-        const int row = qRed(first) + 256 * qGreen(first);
-        rows.push_back(row);
-        for (int x = left; x < copied.width(); ++x)
-            ASSERT_EQ(copied.pixel(x, y) & 0xffffff, contentPixel(x - left, row) & 0xffffff)
-                << "at " << x << "," << y << " of " << copied.width() << "x" << copied.height();
-    }
-    ASSERT_EQ(int(rows.size()), ContentHeight) << "picture " << copied.width() << "x" << copied.height();
-    for (int i = 0; i < ContentHeight; ++i)
-        ASSERT_EQ(rows[std::size_t(i)], i) << "row " << i;
+    EXPECT_TRUE(everyRowOnceWithoutScrollBars(copied, ContentWidth, ContentHeight));
     // Only the columns under the vertical bar are left out.
-    EXPECT_GT(copied.width() - left, ContentWidth - 30);
+    EXPECT_GT(copied.width() - contentLeft(copied), ContentWidth - 30);
 }
 
 // Qt describes its scroll areas on the bus when accessibility is on. Its bar takes room beside
@@ -202,28 +227,8 @@ TEST(ScrollQt, WithAccessibilityOnEveryRowOnceAndNoScrollBar)
     qt.waitForFinished(5000);
     ASSERT_FALSE(copied.isNull()) << "no picture written";
 
-    const int left = contentLeft(copied);
-    ASSERT_GE(left, 0) << "no content in the middle row";
-    ASSERT_GT(copied.width(), left + QtContentWidth) << "no background beside the content";
-    std::optional<QRgb> background;
-    std::vector<int> rows;
-    for (int y = 0; y < copied.height(); ++y) {
-        const QRgb first = copied.pixel(left, y);
-        if (qBlue(first) != 0 || qBlue(copied.pixel(left + 1, y)) != 1)
-            continue;
-        const int row = qRed(first) + 256 * qGreen(first);
-        rows.push_back(row);
-        for (int x = left; x < left + QtContentWidth; ++x)
-            ASSERT_EQ(copied.pixel(x, y) & 0xffffff, contentPixel(x - left, row) & 0xffffff)
-                << "at " << x << "," << y;
-        if (!background)
-            background = copied.pixel(left + QtContentWidth, y);
-        for (int x = left + QtContentWidth; x < copied.width(); ++x)
-            ASSERT_EQ(copied.pixel(x, y), *background) << "at " << x << "," << y << ": a scroll bar?";
-    }
-    ASSERT_EQ(int(rows.size()), QtContentHeight) << "picture " << copied.width() << "x" << copied.height();
-    for (int i = 0; i < QtContentHeight; ++i)
-        ASSERT_EQ(rows[std::size_t(i)], i) << "row " << i;
+    EXPECT_TRUE(everyRowOnceWithoutScrollBars(copied, QtContentWidth, QtContentHeight));
+    EXPECT_GT(copied.width(), contentLeft(copied) + QtContentWidth) << "no background beside the content";
 }
 
 } // namespace
