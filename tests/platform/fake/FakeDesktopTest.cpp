@@ -49,4 +49,24 @@ TEST(FakeDesktop, LeftClickActivatesTheTopLevelWindowUnderThePointer)
     EXPECT_EQ(desktop.snapshot().windowAt(QPoint(250, 250)), lower);
 }
 
+TEST(FakeDesktop, ScriptedScrollViewIsFoundFromInsideItsWindowAndReadAfresh)
+{
+    FakeDesktop desktop;
+    const WindowId window = desktop.addWindow(QRect(100, 100, 800, 600));
+    const WindowId inner = desktop.addWindow(QRect(120, 140, 300, 200), window);
+    desktop.setScrollView(window,
+        ScrollViewState {QRect(110, 130, 700, 500), ScrollBarState {QRect(798, 130, 12, 500), 0, 900}, {}});
+    ScrollViewFinder &finder = desktop.services().scrollViews;
+
+    EXPECT_EQ(finder.scrollViewAt(window, QPoint(105, 105)), nullptr) << "outside the view's area";
+    const std::unique_ptr<ScrollView> view = finder.scrollViewAt(inner, QPoint(200, 200));
+    ASSERT_NE(view, nullptr);
+    desktop.scrollView(window)->vertical->position = 71;
+    const std::optional<ScrollViewState> state = view->read();
+    ASSERT_TRUE(state && state->vertical);
+    EXPECT_EQ(state->vertical->position, 71);
+    EXPECT_EQ(state->vertical->extents, QRect(798, 130, 12, 500));
+    EXPECT_FALSE(state->horizontal);
+}
+
 } // namespace
