@@ -1,7 +1,10 @@
 #include "capture/TCaptureHTML.h"
 
 #include "capture/CaptureCompletion.h"
+#include "capture/LivePage.h"
 #include "capture/Log.h"
+#include "capture/PageCapture.h"
+#include "capture/ScreenSettle.h"
 #include "capture/ScrollViewLayout.h"
 #include "capture/ScrollingCapture.h"
 #include "settings/TProgramSettings.h"
@@ -49,11 +52,7 @@ public:
             (void)m_desktop.input.warpPointer(*m_pointerHome);
     }
 
-    void shot(Picture &picture) override
-    {
-        if (!m_desktop.screen.grab(m_area, picture))
-            picture = Picture(m_area.width(), m_area.height());
-    }
+    void shot(Picture &picture) override { grabArea(m_desktop.screen, m_area, picture); }
 
     // Waits until the area shows the same picture for a while; `reference` is how it looked
     // before the step. False when nothing moved.
@@ -260,6 +259,43 @@ bool TCaptureHTML::overlayKeyPress(QKeyEvent *event)
     return true;
 }
 
+std::optional<Picture> TCaptureHTML::capturePage(const TMyWinObject &target, WindowId scrolled, QPoint screenPoint)
+{
+    WebPages *pages = desktop().webPages;
+    if (!pages)
+        return std::nullopt;
+    std::optional<qint64> process = desktop().windows.processId(target.Handle);
+    if (!process)
+        process = desktop().windows.processId(scrolled);
+    if (!process)
+        return std::nullopt;
+    const std::unique_ptr<LivePage> page = LivePage::open(desktop(), pages->pageAt(*process, screenPoint), m_stopRequested);
+    if (!page)
+        return std::nullopt;
+    // The pointer leaves the page, straight up above the window, so that nothing on the page
+    // shows a hover state in the frames; it comes back afterwards.
+    const std::optional<QPoint> pointer = desktop().input.pointerPosition();
+    const QRect screen = desktopRect();
+    if (pointer) {
+        const int above = target.Bounds.top() + screen.top() - 25;
+        (void)desktop().input.warpPointer(QPoint(pointer->x(), std::max(above, screen.top())));
+        desktop().input.sync();
+    }
+    PageCapture capture;
+    std::optional<Picture> picture = capture.run(*page);
+    if (pointer)
+        (void)desktop().input.warpPointer(*pointer);
+    QStringList offsets;
+    for (const QPoint &offset : capture.offsets())
+        offsets << QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y());
+    qCInfo(lcCapture).noquote() << "page capture: frames" << page->screenViewport().x() << page->screenViewport().y()
+                                << page->screenViewport().width() << page->screenViewport().height() << "at offsets"
+                                << offsets.join(QLatin1Char(' ')) << "result"
+                                << (picture ? QStringLiteral("%1x%2").arg(picture->width()).arg(picture->height())
+                                            : QStringLiteral("none"));
+    return picture;
+}
+
 void TCaptureHTML::captureScrolling(const TMyWinObject &target, QPoint pressed)
 {
     m_running = true;
@@ -276,38 +312,41 @@ void TCaptureHTML::captureScrolling(const TMyWinObject &target, QPoint pressed)
     desktop().input.sync();
     const QPoint screenPoint = pressed + origin;
     const WindowId scrolled = desktop().windows.windowAt(screenPoint);
-    // The program may describe the view at the point with its scroll bars; their extents are
-    // left out of the copied area.
-    const std::unique_ptr<ScrollView> view = desktop().scrollViews.scrollViewAt(scrolled, screenPoint);
-    const std::optional<ScrollViewState> viewState = view ? view->read() : std::nullopt;
-    const ScrollViewLayout layout = scrollViewLayout(bounds.translated(origin), viewState);
-    if (layout.area.width() >= 19 && layout.area.height() >= 20)
-        bounds = layout.area.translated(-origin);
-    // The stitching leaves the area's last row and its last two columns out of the picture, as
-    // they would hold a window's border; the client area shows content up to its edges, so the
-    // area reaches that far beyond it.
-    const ScrollArea area {bounds.left(), bounds.top(), bounds.right() + 2, bounds.bottom() + 1};
-    const QRect screenArea(QPoint(area.left, area.top) + origin, QSize(area.width() + 1, area.height() + 1));
-    // Scrolling to the top first waits for the window to show itself again where the overlay was.
-    LiveWindow live(desktop(), screenArea, scrolled, screenPoint, viewState ? view.get() : nullptr, m_stopRequested);
+    std::optional<Picture> picture = capturePage(target, scrolled, screenPoint);
+    if (!picture) {
+        // The program may describe the view at the point with its scroll bars; their extents are
+        // left out of the copied area.
+        const std::unique_ptr<ScrollView> view = desktop().scrollViews.scrollViewAt(scrolled, screenPoint);
+        const std::optional<ScrollViewState> viewState = view ? view->read() : std::nullopt;
+        const ScrollViewLayout layout = scrollViewLayout(bounds.translated(origin), viewState);
+        if (layout.area.width() >= 19 && layout.area.height() >= 20)
+            bounds = layout.area.translated(-origin);
+        // The stitching leaves the area's last row and its last two columns out of the picture, as
+        // they would hold a window's border; the client area shows content up to its edges, so the
+        // area reaches that far beyond it.
+        const ScrollArea area {bounds.left(), bounds.top(), bounds.right() + 2, bounds.bottom() + 1};
+        const QRect screenArea(QPoint(area.left, area.top) + origin, QSize(area.width() + 1, area.height() + 1));
+        // Scrolling to the top first waits for the window to show itself again where the overlay was.
+        LiveWindow live(desktop(), screenArea, scrolled, screenPoint, viewState ? view.get() : nullptr, m_stopRequested);
 
-    ScrollBars bars = layout.bars;
-    if (!viewState) {
-        // Nothing is known of the scroll bars here: a step to the right tells whether the window
-        // scrolls sideways.
-        bars.horizontal = true;
-        bars.horizontalUnknown = true;
+        ScrollBars bars = layout.bars;
+        if (!viewState) {
+            // Nothing is known of the scroll bars here: a step to the right tells whether the window
+            // scrolls sideways.
+            bars.horizontal = true;
+            bars.horizontalUnknown = true;
+        }
+        ScrollingCapture capture(area, bars);
+        picture = capture.run(live);
+        qCInfo(lcCapture) << "scrolling capture:" << (viewState ? "described view" : "no view known") << area.left
+                          << area.top << area.right << area.bottom << capture.steps().size() << "steps, header"
+                          << capture.header() << "footer" << capture.footer()
+                          << (capture.wheelMode() ? "wheel" : "sent wheel") << "markers" << capture.markerSteps() << "result"
+                          << picture->size();
     }
-    ScrollingCapture capture(area, bars);
-    Picture picture = capture.run(live);
-    qCInfo(lcCapture) << "scrolling capture:" << (viewState ? "described view" : "no view known") << area.left
-                      << area.top << area.right << area.bottom << capture.steps().size() << "steps, header"
-                      << capture.header() << "footer" << capture.footer()
-                      << (capture.wheelMode() ? "wheel" : "sent wheel") << "markers" << capture.markerSteps() << "result"
-                      << picture.size();
 
     CapturedPicture result;
-    result.picture = std::move(picture);
+    result.picture = std::move(*picture);
     result.caption = askOverlayCaption(*this, desktop(), settings());
     result.shape.keyColor = DefaultEffectsKeyColor;
     dressCapture(result, settings());

@@ -24,6 +24,9 @@ protected:
 
 private:
     void captureScrolling(const TMyWinObject &target, QPoint pressed);
+    // The page path, for a window that shows a web page the desktop can reach: none when it
+    // cannot be taken, before anything was copied.
+    std::optional<Picture> capturePage(const TMyWinObject &target, WindowId scrolled, QPoint screenPoint);
 
     bool m_running = false;
     bool m_stopRequested = false;

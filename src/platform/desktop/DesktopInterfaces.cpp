@@ -6,6 +6,8 @@ WindowTree::~WindowTree() = default;
 ScrollView::~ScrollView() = default;
 ScrollViewFinder::~ScrollViewFinder() = default;
 DesktopBackend::~DesktopBackend() = default;
+WebPage::~WebPage() = default;
+WebPages::~WebPages() = default;
 
 Status InputService::click(MouseButton button)
 {

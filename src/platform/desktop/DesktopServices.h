@@ -3,6 +3,7 @@
 #include "platform/desktop/InputService.h"
 #include "platform/desktop/ScreenSource.h"
 #include "platform/desktop/ScrollViews.h"
+#include "platform/desktop/WebPages.h"
 #include "platform/desktop/WindowTree.h"
 
 #include <QString>
@@ -16,6 +17,8 @@ struct DesktopServices {
     // `windows` lists the windows of other programs. A Wayland compositor shows a program only its
     // own windows (and, through XWayland, those of other X11 programs); sway's IPC is the exception.
     bool seesOtherWindows = true;
+    // Web pages other programs show; none where the desktop cannot reach them.
+    WebPages *webPages = nullptr;
 };
 
 // Owns one implementation of the desktop services (the X11 one, or the in-memory one).

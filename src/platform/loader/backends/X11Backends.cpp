@@ -1,16 +1,38 @@
 #include "platform/loader/NativeBackends.h"
 
+#include "platform/atspi/AtspiWebPages.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11HotkeyService.h"
 #include "platform/x11/X11KeyboardGrab.h"
 #include "platform/x11/X11Session.h"
+
+namespace {
+
+// The X11 desktop with the web pages other programs put on the accessibility bus.
+class X11DesktopWithPages final : public DesktopBackend {
+public:
+    explicit X11DesktopWithPages(std::unique_ptr<X11Desktop> desktop) : m_desktop(std::move(desktop)) { }
+    DesktopServices services() override
+    {
+        DesktopServices services = m_desktop->services();
+        services.webPages = &m_pages;
+        return services;
+    }
+    QString name() const override { return m_desktop->name(); }
+
+private:
+    std::unique_ptr<X11Desktop> m_desktop;
+    AtspiWebPages m_pages;
+};
+
+} // namespace
 
 Result<std::unique_ptr<DesktopBackend>> openNativeDesktop()
 {
     Result<std::unique_ptr<X11Desktop>> desktop = X11Desktop::tryOpen();
     if (!desktop)
         return desktop.error();
-    return std::unique_ptr<DesktopBackend>(std::move(desktop).value());
+    return std::unique_ptr<DesktopBackend>(std::make_unique<X11DesktopWithPages>(std::move(desktop).value()));
 }
 
 Result<std::unique_ptr<HotkeyService>> openNativeHotkeys()
