@@ -6,19 +6,16 @@
 #include "support/ProgramFixture.h"
 #include "support/ProgramWindows.h"
 
-#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <algorithm>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -137,8 +134,9 @@ TEST_F(ScrollPage, ChromiumPageIsTakenAtItsOwnOffsetsWithEveryRowOnceAndItsStick
         for (int y = 0; y < headerHeight; ++y)
             ASSERT_EQ(picture.pixel(300, y), HeaderColour) << "row " << y;
 
-        // The frames' offsets are where the page stood: each frame, copied at its offset, shows
-        // the rows the picture decodes to there, and the last one reaches the page's bottom.
+        // The frames' offsets are where the page stood: every frame is the last one written at
+        // its own offset (later ones start lower), so the rows decoded above are the rows each
+        // frame showed there; and the last one reaches the page's bottom.
         ASSERT_FALSE(frames->offsets.empty());
         EXPECT_EQ(frames->offsets.front(), 0);
         EXPECT_TRUE(std::is_sorted(frames->offsets.begin(), frames->offsets.end()));
