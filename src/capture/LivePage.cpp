@@ -52,7 +52,7 @@ std::optional<PageView> LivePage::view()
 
 bool LivePage::scrollTo(QPoint offset)
 {
-    if (m_handle >= m_now.elements.size())
+    if (m_handle >= m_now.elements.size() || (m_atTop && m_handle >= m_atTop->elements.size()))
         return false;
     // The handle goes where it stands at that offset: its place at the top, less the offset. Before
     // that place is known, far below and to the right, which leaves the page at its top left.
@@ -79,9 +79,10 @@ bool LivePage::scrollTo(QPoint offset)
         }
     }
     if (!m_atTop) {
-        m_atTop = m_now;
-        if (m_handle >= m_atTop->elements.size())
+        // Where everything stands at the top left is what later offsets are measured from.
+        if (m_handle >= m_now.elements.size())
             return false;
+        m_atTop = m_now;
     }
     return true;
 }
