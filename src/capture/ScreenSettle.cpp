@@ -1,19 +1,10 @@
 #include "capture/ScreenSettle.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-
-namespace {
-
-// How long the area must show the same picture to count as settled, how long a change may take
-// to show at all (a busy browser takes a few hundred milliseconds to start), and how long one
-// change is waited for at most.
-constexpr qint64 SettledMs = 100;
-constexpr qint64 NoMovementMs = 600;
-constexpr qint64 LongestWaitMs = 1500;
-
-} // namespace
 
 void grabArea(ScreenSource &screen, const QRect &area, Picture &picture)
 {
@@ -23,22 +14,35 @@ void grabArea(ScreenSource &screen, const QRect &area, Picture &picture)
 
 bool waitUntilSettled(ScreenSource &screen, const QRect &area, const Picture &reference, const bool &stop)
 {
+    // A change may take a few hundred milliseconds to show at all (a busy browser), and the
+    // wait is capped for what never settles.
+    return waitForStillArea(screen, area, reference, stop, SettleTimes {}).moved();
+}
+
+SettleCourse waitForStillArea(ScreenSource &screen, const QRect &area, const Picture &reference, const bool &stop,
+    const SettleTimes &times)
+{
     QElapsedTimer timer;
     timer.start();
     Picture previous = reference;
     Picture now;
-    qint64 lastChange = -1;
-    while (timer.elapsed() < LongestWaitMs && !stop) {
+    SettleCourse course;
+    while (timer.elapsed() < times.longestMs && !stop) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(8);
         grabArea(screen, area, now);
         if (!(now == previous)) {
-            lastChange = timer.elapsed();
+            if (course.lastChange >= 0)
+                course.longestPause = std::max(course.longestPause, timer.elapsed() - course.lastChange);
+            course.lastChange = timer.elapsed();
+            if (course.firstChange < 0)
+                course.firstChange = course.lastChange;
             previous = now;
             now = Picture();
-        } else if (lastChange >= 0 ? timer.elapsed() - lastChange >= SettledMs : timer.elapsed() >= NoMovementMs) {
+        } else if (course.lastChange >= 0 ? timer.elapsed() - course.lastChange >= times.settledMs
+                                          : timer.elapsed() >= times.noMovementMs) {
             break;
         }
     }
-    return lastChange >= 0;
+    return course;
 }

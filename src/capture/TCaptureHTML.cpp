@@ -10,10 +10,8 @@
 #include "settings/TProgramSettings.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QThread>
 
 #include <algorithm>
 
@@ -58,35 +56,14 @@ public:
     // before the step. False when nothing moved.
     bool settle(const Picture &reference)
     {
-        QElapsedTimer timer;
-        timer.start();
-        Picture previous = reference;
-        Picture now;
-        qint64 firstChange = -1;
-        qint64 lastChange = -1;
-        const qint64 settled = settledMs();
-        const qint64 noMovement = noMovementMs();
-        while (timer.elapsed() < LongestStepMs && !m_stop) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(8);
-            shot(now);
-            if (!(now == previous)) {
-                if (lastChange >= 0)
-                    m_longestPause = std::max(m_longestPause, timer.elapsed() - lastChange);
-                lastChange = timer.elapsed();
-                if (firstChange < 0)
-                    firstChange = lastChange;
-                previous = now;
-                now = Picture();
-            } else if (lastChange >= 0 ? timer.elapsed() - lastChange >= settled : timer.elapsed() >= noMovement) {
-                break;
-            }
-        }
-        m_lastMoved = firstChange >= 0;
+        const SettleCourse course = waitForStillArea(m_desktop.screen, m_area, reference, m_stop,
+            SettleTimes {settledMs(), noMovementMs(), LongestStepMs});
+        m_longestPause = std::max(m_longestPause, course.longestPause);
+        m_lastMoved = course.moved();
         if (m_lastMoved) {
             ++m_moves;
-            m_slowestStart = std::max(m_slowestStart, firstChange);
-            m_animates = m_animates || lastChange > firstChange;
+            m_slowestStart = std::max(m_slowestStart, course.firstChange);
+            m_animates = m_animates || course.lastChange > course.firstChange;
         }
         return m_lastMoved;
     }
