@@ -6,6 +6,7 @@
 #include "platform/imaging/Resample.h"
 #include "platform/imaging/RotateFlip.h"
 #include "platform/imaging/SharpenBlur.h"
+#include "platform/imaging/ViewReduction.h"
 
 #include <benchmark/benchmark.h>
 
@@ -135,6 +136,20 @@ void BM_RotateFlip(benchmark::State &state)
 }
 BENCHMARK(BM_RotateFlip)->ArgNames({"tall", "op"})->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
     ->MinWarmUpTime(0.5)->MinTime(0.5)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The last step of a reduced view: a screenful of the half-size level of "tall" brought to 33 %
+// (960 × 1636 → 634 × 1080), what each repaint at that zoom costs once its level exists.
+void BM_ReduceAreaScreenful(benchmark::State &state)
+{
+    const Picture &picture = BenchPictures::tall();
+    if (missing(state, picture))
+        return;
+    const QImage level = Imaging::halveImage(picture.image());
+    const QRectF source(0, 2000, 960, 1636.363636);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Imaging::reduceArea(level, source, QSize(634, 1080)).constBits());
+}
+BENCHMARK(BM_ReduceAreaScreenful)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 #ifdef QUORBEL_WITH_VIPS
 // The picture's pixels as a libvips image of four 8-bit bands, without a copy.

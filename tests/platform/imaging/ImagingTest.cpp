@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using TestSupport::patternPicture;
 using TestSupport::picturesMatch;
 
@@ -180,4 +183,77 @@ TEST(ViewReduction, AreaAverageKeepsFlatColoursAndAveragesStripes)
             stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
     const QImage s = Imaging::reduceArea(stripes, QRectF(0, 0, 64, 8), QSize(32, 4));
     EXPECT_NEAR(qRed(s.pixel(10, 2)), 128, 1);
+}
+
+// Each target pixel is the mean of the source area it covers, within one level of the exact
+// mean, whatever the ratio, offset, window or width (the fast paths and their remainders).
+TEST(ViewReduction, AreaAverageMatchesTheExactMeanWithinOneLevel)
+{
+    QImage noise(203, 157, QImage::Format_ARGB32_Premultiplied);
+    quint32 seed = 12345;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int alpha = int(seed >> 24);
+            row[x] = qRgba(int((seed >> 16) & 0xff) * alpha / 255, int((seed >> 8) & 0xff) * alpha / 255,
+                           int(seed & 0xff) * alpha / 255, alpha);
+        }
+    }
+    // Averages channel c of the source over [x0, x1) × [y0, y1), edges clamped into the picture.
+    auto exactMean = [&](double x0, double x1, double y0, double y1, int c) {
+        double sum = 0, area = 0;
+        for (int y = int(std::floor(y0)); y < int(std::ceil(y1)); ++y) {
+            const double h = std::min(y1, y + 1.0) - std::max(y0, double(y));
+            for (int x = int(std::floor(x0)); x < int(std::ceil(x1)); ++x) {
+                const double w = std::min(x1, x + 1.0) - std::max(x0, double(x));
+                const QRgb p = noise.pixel(std::clamp(x, 0, noise.width() - 1), std::clamp(y, 0, noise.height() - 1));
+                const int channel[4] = {qBlue(p), qGreen(p), qRed(p), qAlpha(p)};
+                sum += channel[c] * w * h;
+                area += w * h;
+            }
+        }
+        return sum / area;
+    };
+    const struct {
+        QRectF source;
+        QSize target;
+    } cases[] = {
+        {QRectF(0, 0, 203, 157), QSize(135, 104)},      // 1.5 : 1, odd widths
+        {QRectF(0.4, 10.7, 190.3, 120.9), QSize(101, 77)}, // fractional window
+        {QRectF(50, 20, 100, 100), QSize(100, 100)},    // 1 : 1
+        {QRectF(0, 0, 203, 157), QSize(40, 31)},        // 5 : 1, more taps than usual
+        {QRectF(10, 10, 20, 20), QSize(37, 33)},        // enlarged
+        {QRectF(120, 0, 83, 157), QSize(3, 2)},         // right part only, tiny
+    };
+    for (const auto &c : cases) {
+        const QImage r = Imaging::reduceArea(noise, c.source, c.target);
+        ASSERT_EQ(r.size(), c.target);
+        ASSERT_EQ(r.format(), noise.format());
+        const double sx = c.source.width() / c.target.width();
+        const double sy = c.source.height() / c.target.height();
+        for (int y = 0; y < r.height(); ++y) {
+            const uchar *row = r.constScanLine(y);
+            for (int x = 0; x < r.width(); ++x) {
+                const double x0 = c.source.left() + x * sx;
+                const double y0 = c.source.top() + y * sy;
+                for (int ch = 0; ch < 4; ++ch)
+                    ASSERT_NEAR(row[4 * x + ch], exactMean(x0, x0 + sx, y0, y0 + sy, ch), 1.0)
+                        << c.source.x() << "," << c.source.y() << " " << c.target.width() << "x"
+                        << c.target.height() << " at " << x << "," << y << " channel " << ch;
+            }
+        }
+    }
+
+    // The extremes survive the fixed-point sums exactly.
+    for (const QRgb colour : {qRgba(255, 255, 255, 255), qRgba(0, 0, 0, 0), qRgba(255, 0, 128, 255)}) {
+        QImage flat(97, 61, QImage::Format_ARGB32_Premultiplied);
+        flat.fill(colour);
+        for (const QSize size : {QSize(64, 40), QSize(97, 61), QSize(20, 13), QSize(150, 90)}) {
+            const QImage r = Imaging::reduceArea(flat, QRectF(0.3, 0.6, 96.2, 60.1), size);
+            for (int y = 0; y < r.height(); ++y)
+                for (int x = 0; x < r.width(); ++x)
+                    ASSERT_EQ(r.pixel(x, y), colour) << size.width() << " at " << x << "," << y;
+        }
+    }
 }
