@@ -19,11 +19,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 using BoardRules::Tool;
 
@@ -35,6 +37,33 @@ struct ToolInfo {
     const char *hint;
     const char *label;
 };
+
+constexpr QSize ZoomButtonSize(31, 26);
+constexpr double SmallestCaptionPoints = 6;
+
+bool captionFits(const QPushButton *button, const QFont &font)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.rect = QRect(QPoint(), ZoomButtonSize);
+    const QRect inside = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    return QFontMetrics(font).horizontalAdvance(button->text()) <= inside.width();
+}
+
+// The zoom buttons keep the narrow column of a layout made for an 8-point Tahoma, and the fonts
+// that stand in for it here are wider: the captions take the largest size, in half points, at
+// which every one of them fits inside its button's frame, so that "100%" is not cut at both ends.
+void fitCaptions(std::initializer_list<QPushButton *> buttons)
+{
+    QFont font = (*buttons.begin())->font();
+    const auto allFit = [&] {
+        return std::all_of(buttons.begin(), buttons.end(), [&](const QPushButton *b) { return captionFits(b, font); });
+    };
+    while (font.pointSizeF() - 0.5 >= SmallestCaptionPoints && !allFit())
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    for (QPushButton *button : buttons)
+        button->setFont(font);
+}
 
 // In the order they are stacked on the left.
 constexpr ToolInfo Tools[] = {
@@ -178,6 +207,7 @@ void TTextBoard::buildTools()
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::NoFocus);
     }
+    fitCaptions({m_zoom100, m_zoomFit});
     connect(m_zoom100, &QPushButton::clicked, this, [this] {
         if (zoom() != 100)
             zoomTo(100);
@@ -217,8 +247,8 @@ void TTextBoard::layOut()
         y += 30;
     }
     m_deleteButton->setGeometry(3, top + 310, 28, 28);
-    m_zoom100->setGeometry(1, top + 350, 31, 26);
-    m_zoomFit->setGeometry(1, top + 380, 31, 26);
+    m_zoom100->setGeometry(QRect(QPoint(1, top + 350), ZoomButtonSize));
+    m_zoomFit->setGeometry(QRect(QPoint(1, top + 380), ZoomButtonSize));
     m_view->setGeometry(33, 0, std::max(0, width - 33), std::max(0, height - 85));
     m_pages->setGeometry(3, height - 85 + 2, std::max(0, width - 110), 80);
     m_antiAlias->setGeometry(width - 104, height - 82, 100, 18);

@@ -5,10 +5,12 @@
 
 #include <QCheckBox>
 #include <QGraphicsView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,6 +234,21 @@ TEST_F(Board, TextBackgroundShowsTheFrameControls)
     EXPECT_FALSE(text.borderColour->isVisible());
     EXPECT_TRUE(text.spacing->isVisible());
     EXPECT_FALSE(board->layer().nextObject().BrushSolid);
+}
+
+TEST_F(Board, ZoomButtonCaptionsFitInsideTheirNarrowButtons)
+{
+    const QFont first = board->findChild<QPushButton *>(QStringLiteral("Bnt100"))->font();
+    for (const char *name : {"Bnt100", "BntFit"}) {
+        const auto *button = board->findChild<QPushButton *>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->size(), QSize(31, 26)) << name;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect inside = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), inside.width()) << name;
+        EXPECT_EQ(button->font(), first) << name;
+    }
 }
 
 TEST(BoardView, DraggingWithNothingSelectedPansAndWheelScrolls)
