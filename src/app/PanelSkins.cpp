@@ -202,6 +202,11 @@ QString editorStyleSheet()
                           "QToolBar QToolButton { border: 1px solid transparent; border-radius: 4px; padding: 2px; }"
                           "QToolBar QToolButton:hover { background: %3; border: 1px solid %4; }"
                           "QToolBar QToolButton:pressed, QToolBar QToolButton:checked { background: %6; border: 1px solid %4; }"
+                          // A drop-down button's arrow goes in room of its own beside the caption; by default
+                          // it sits in the bottom corner, over the caption's last character.
+                          "QToolBar QToolButton[popupMode=\"2\"] { padding-right: 9px; }"
+                          "QToolBar QToolButton::menu-indicator { subcontrol-origin: padding;"
+                          " subcontrol-position: bottom right; bottom: 4px; right: 1px; }"
                           "QStatusBar { background: %5; border-top: 1px solid %2; }")
                .arg(gradient(c.rowTop, c.menuGutter), css(c.frameDark), gradient(c.hoverTop, c.hoverBottom),
                     css(c.hoverBorder), gradient(c.rowTop, c.rowBottom), gradient(c.pressedTop, c.pressedBottom))

@@ -8,6 +8,7 @@
 #include "capture/CaptureOverlay.h"
 #include "common/CursorTable.h"
 #include "editor/TMainWin.h"
+#include "editor/TimgFrame.h"
 #include "PanelFixture.h"
 #include "settings/HotkeyCodes.h"
 
@@ -15,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHelpEvent>
+#include <QImage>
 #include <QPushButton>
 #include <QTranslator>
 #include <QMenu>
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -549,6 +552,48 @@ TEST_F(PanelTest, TitleStripDragsThePanelAndTheToolbarRowDoesNot)
     QTest::mouseMove(&panel, QPoint(230, 60));
     QTest::mouseRelease(&panel, Qt::LeftButton, {}, QPoint(230, 60));
     EXPECT_EQ(panel.pos(), before);
+}
+
+// The bounding box of the pixels where two grabs of one widget differ.
+QRect differingBox(const QImage &a, const QImage &b)
+{
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST_F(PanelTest, EditorDropDownArrowsStayBesideTheCaptions)
+{
+    QuorbelApp app(startup(), services());
+    std::unique_ptr<TMainWin> editor = app.panel().Editors().create();
+    editor->setStyleSheet(editorStyleSheet());
+    editor->loadPicture(Picture(8, 8));
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    for (const char *name : {"BntSelectMode", "BntZoomTo"}) {
+        auto *button = editor->frame().toolBar()->findChild<QToolButton *>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        QMenu *menu = button->menu();
+        const QImage shown = button->grab().toImage();
+        button->setMenu(nullptr);
+        const QImage withoutArrow = button->grab().toImage();
+        button->setStyleSheet(QStringLiteral("QToolButton { color: transparent; }"));
+        const QImage withoutCaption = button->grab().toImage();
+        button->setStyleSheet(QString());
+        button->setMenu(menu);
+
+        const QRect arrow = differingBox(shown, withoutArrow);
+        const QRect caption = differingBox(withoutArrow, withoutCaption);
+        ASSERT_FALSE(arrow.isEmpty()) << name;
+        ASSERT_FALSE(caption.isEmpty()) << name;
+        EXPECT_FALSE(arrow.intersects(caption)) << name << ": arrow " << arrow.x() << "," << arrow.y() << " "
+                                                << arrow.width() << "x" << arrow.height() << ", caption "
+                                                << caption.x() << "," << caption.y() << " " << caption.width()
+                                                << "x" << caption.height();
+    }
 }
 
 TEST_F(PanelTest, TrayClickWhileTheEditorIsOpenBringsTheEditorBack)
