@@ -15,9 +15,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 using C = EditorCommand;
+
+namespace {
+
+// The status bar's panels as the original layout has them.
+constexpr std::array<int, 3> StatusPanelWidths = {110, 90, 120};
+
+} // namespace
 
 TimgFrame::TimgFrame(TProgramSettings &settings, QWidget *parent)
     : QWidget(parent), m_settings(settings), m_commands(m_document)
@@ -264,11 +273,9 @@ void TimgFrame::buildStatusBar()
 {
     m_statusBar = new QStatusBar(this);
     m_statusBar->setSizeGripEnabled(false);
-    const int widths[3] = {110, 90, 120};
     for (int i = 0; i < 3; ++i) {
         auto *label = new QLabel(m_statusBar);
-        // At least the panel widths of the original layout; wider when a long size needs it.
-        label->setMinimumWidth(widths[i]);
+        label->setMinimumWidth(StatusPanelWidths[std::size_t(i)]);
         label->setAlignment(Qt::AlignCenter);
         label->setFrameShape(QFrame::StyledPanel);
         m_statusBar->addWidget(label);
@@ -290,6 +297,13 @@ void TimgFrame::UpdateStatusBar()
     m_statusPanels[2]->setText(m_document.hasSelection()
             ? QStringLiteral("选择: %1 x %2").arg(box.width()).arg(box.height())
             : QString());
+    for (std::size_t i = 0; i < m_statusPanels.size(); ++i) {
+        // At least the panel widths of the original layout; wider when a long size like
+        // "1920 x 20000" needs it, with a few pixels left between the text and the frame.
+        QLabel *label = m_statusPanels[i];
+        const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() + 8;
+        label->setMinimumWidth(std::max(StatusPanelWidths[i], needed));
+    }
 }
 
 void TimgFrame::startCheckerTimer()

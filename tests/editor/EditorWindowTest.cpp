@@ -5,9 +5,11 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -83,6 +85,16 @@ TEST_F(EditorWindow, OpensACaptureWithTitleStatusAndCurrentEditor)
     EXPECT_EQ(win->windowTitle(), QStringLiteral("shot.png - Quorbel 编辑器"));
     win.reset();
     EXPECT_EQ(CurrentEditor(), nullptr);
+}
+
+TEST_F(EditorWindow, ALongSizeWidensItsStatusPanelAndStaysOffTheFrame)
+{
+    open(Picture(1920, 20000));
+    auto *label = win->findChild<QStatusBar *>()->findChildren<QLabel *>().at(0);
+    ASSERT_EQ(label->text(), QStringLiteral("大小: 1920 x 20000"));
+    const int spare = label->width() - 2 * label->frameWidth() - label->fontMetrics().horizontalAdvance(label->text());
+    EXPECT_GE(spare, 4);
+    EXPECT_EQ(label->frameRect(), label->rect()) << "the frame stays at the panel's edges";
 }
 
 TEST_F(EditorWindow, ZoomKeysFollowTheStops)
