@@ -247,8 +247,11 @@ void TTextOptionsWin::setSizePosition(int position)
 
 void TTextOptionsWin::showFont(const QString &name, int size)
 {
-    // A font that is not installed leaves the list without a selection.
+    // A font that is not installed leaves the list without a selection. Its name still shows,
+    // dimmed, where the box would otherwise be blank: "Arial", the default, is only ever a
+    // fontconfig substitute here.
     m_fontName->setCurrentIndex(m_fontName->findText(name, Qt::MatchFixedString));
+    m_fontName->setPlaceholderText(name);
     setSizePosition(size);
     m_fontSize->setEditText(QString::number(size));
 }

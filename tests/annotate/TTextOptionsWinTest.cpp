@@ -61,6 +61,8 @@ TEST_F(Options, SyncShowsTheFormatAtTheCursor)
         TextAlign::Justify};
     window.SyncFromText();
     EXPECT_EQ(window.fontName()->currentIndex(), -1) << "a font that is not installed is not selected";
+    EXPECT_EQ(window.fontName()->placeholderText(), QStringLiteral("No Such Font Installed"))
+        << "but its name shows instead of a blank box";
     EXPECT_TRUE(window.styleButton(0)->isChecked());
     EXPECT_FALSE(window.styleButton(1)->isChecked());
     EXPECT_TRUE(window.styleButton(2)->isChecked());
