@@ -23,7 +23,7 @@ using C = EditorCommand;
 
 namespace {
 
-// The status bar's panels as the original layout has them.
+// The status bar's panels: their widths when their texts are short.
 constexpr std::array<int, 3> StatusPanelWidths = {110, 90, 120};
 
 } // namespace
@@ -298,7 +298,7 @@ void TimgFrame::UpdateStatusBar()
             ? QStringLiteral("选择: %1 x %2").arg(box.width()).arg(box.height())
             : QString());
     for (std::size_t i = 0; i < m_statusPanels.size(); ++i) {
-        // At least the panel widths of the original layout; wider when a long size like
+        // At least the panels' usual widths; wider when a long size like
         // "1920 x 20000" needs it, with a few pixels left between the text and the frame.
         QLabel *label = m_statusPanels[i];
         const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() + 8;
