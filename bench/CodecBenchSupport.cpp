@@ -35,35 +35,6 @@ std::vector<std::uint8_t> packed(const Picture &picture, int channels)
     return out;
 }
 
-namespace {
-
-double fromSquaredError(double sum, double samples)
-{
-    if (sum == 0)
-        return std::numeric_limits<double>::infinity();
-    return 10.0 * std::log10(255.0 * 255.0 * samples / sum);
-}
-
-} // namespace
-
-double psnr(const Picture &a, const Picture &b)
-{
-    if (a.size() != b.size())
-        return 0;
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const QRgb *pa = a.constRow(y);
-        const QRgb *pb = b.constRow(y);
-        for (int x = 0; x < a.width(); ++x) {
-            const int dr = qRed(pa[x]) - qRed(pb[x]);
-            const int dg = qGreen(pa[x]) - qGreen(pb[x]);
-            const int db = qBlue(pa[x]) - qBlue(pb[x]);
-            sum += dr * dr + dg * dg + db * db;
-        }
-    }
-    return fromSquaredError(sum, 3.0 * a.width() * a.height());
-}
-
 double psnr(const Picture &a, const std::vector<std::uint8_t> &rgb, int channels)
 {
     if (rgb.size() != std::size_t(a.width()) * a.height() * channels)
@@ -79,7 +50,9 @@ double psnr(const Picture &a, const std::vector<std::uint8_t> &rgb, int channels
             sum += dr * dr + dg * dg + db * db;
         }
     }
-    return fromSquaredError(sum, 3.0 * a.width() * a.height());
+    if (sum == 0)
+        return std::numeric_limits<double>::infinity();
+    return 10.0 * std::log10(255.0 * 255.0 * 3.0 * a.width() * a.height() / sum);
 }
 
 void report(benchmark::State &state, std::size_t bytes)

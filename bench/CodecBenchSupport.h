@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BenchPictures.h"
+#include "support/Psnr.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,7 @@ bool havePicture(benchmark::State &state);
 std::vector<std::uint8_t> packed(const Picture &picture, int channels);
 
 // Peak signal-to-noise ratio over the colour channels, in dB.
-double psnr(const Picture &a, const Picture &b);
+using TestSupport::psnr;
 double psnr(const Picture &a, const std::vector<std::uint8_t> &rgb, int channels);
 
 // Sets the "bytes" counter and a readable label.

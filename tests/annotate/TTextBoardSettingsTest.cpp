@@ -1,9 +1,8 @@
 #include "annotate/TTextBoardSettings.h"
 #include "settings/SettingsObject.h"
+#include "support/SettingsFolders.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -46,19 +45,9 @@ TEST(ShadowValue, OnlyTheFirstHundredCharactersAfterTheFirstCommaCount)
     EXPECT_EQ(ParseShadowValue(longValue), (ShadowParams{1, 2, 4, 80}));
 }
 
-class TextBoardFiles : public ::testing::Test {
+class TextBoardFiles : public SettingsFolders {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_root.isValid());
-        QDir(m_root.path()).mkpath(QStringLiteral("settings"));
-        QDir(m_root.path()).mkpath(QStringLiteral("program"));
-    }
-    QString settingsFolder() const { return m_root.path() + QStringLiteral("/settings/"); }
-    QString programFolder() const { return m_root.path() + QStringLiteral("/program/"); }
     TTextBoardSettings load() const { return LoadTextBoardSettings(settingsFolder(), programFolder()); }
-
-    QTemporaryDir m_root;
 };
 
 TEST_F(TextBoardFiles, NoFileGivesTheDefaults)

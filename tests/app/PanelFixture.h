@@ -5,39 +5,15 @@
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakeHotkeyService.h"
 #include "platform/fake/FakeSoundService.h"
+#include "support/ModalWatcher.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
-
-// Hands the next modal window that opens to `handle`, from the event loop that runs it; gives up
-// after `timeoutMs`, so a box that never opens fails the test instead of hanging it.
-inline void onNextModal(std::function<void(QWidget *)> handle, int timeoutMs = 10000)
-{
-    auto *timer = new QTimer;
-    auto *clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, handle, timeoutMs] {
-        QWidget *modal = QApplication::activeModalWidget();
-        const bool found = modal && modal->isVisible();
-        if (!found && clock->elapsed() < timeoutMs)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete clock;
-        if (found)
-            handle(modal);
-    });
-    timer->start();
-}
 
 // The text of a message box, closing it.
 inline std::function<void(QWidget *)> closeMessageBox(QString &text)

@@ -1,12 +1,11 @@
 // Runs the real program on a private X display with a window manager and a tray, and drives it
 // as a user would: global hotkeys and mouse clicks through XTest, another program's window in
 // front, the clipboard and the automatic-save folder read back afterwards.
-#include "OtherXClient.h"
+#include "XClientProcess.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Input.h"
-#include "settings/TProgramSettings.h"
+#include "support/ProgramFixture.h"
 #include "support/ProgramWindows.h"
-#include "XClientProcess.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -14,26 +13,14 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
 constexpr xcb_keysym_t KeyDown = 0xff54, KeyUp = 0xff52, KeyReturn = 0xff0d;
-
-std::optional<ProgramWindow> viewablePanel()
-{
-    for (const ProgramWindow &window : programWindows())
-        if (window.viewable && window.bounds.size() == QSize(213, 52))
-            return window;
-    return std::nullopt;
-}
 
 bool panelViewable()
 {
@@ -43,28 +30,25 @@ bool panelViewable()
 // The editor window, when it shows.
 bool editorViewable()
 {
-    for (const ProgramWindow &window : programWindows())
-        if (window.viewable && window.bounds.width() > 400 && window.bounds.height() > 300)
-            return true;
-    return false;
+    return viewableProgramWindow([](const QRect &r) {
+        return r.width() > 400 && r.height() > 300;
+    }).has_value();
 }
 
 // The program's tray icon, embedded in the tray.
 std::optional<QRect> trayIcon()
 {
-    for (const ProgramWindow &window : programWindows())
-        if (window.viewable && window.bounds.width() <= 48 && window.bounds.height() <= 48 && window.bounds.top() < 60)
-            return window.bounds;
-    return std::nullopt;
+    const std::optional<ProgramWindow> icon = viewableProgramWindow(
+        [](const QRect &r) { return r.width() <= 48 && r.height() <= 48 && r.top() < 60; });
+    return icon ? std::optional<QRect>(icon->bounds) : std::nullopt;
 }
 
 // A window of ours that is neither the panel nor the tray icon: a message box.
 bool messageBoxShown()
 {
-    for (const ProgramWindow &window : programWindows())
-        if (window.viewable && window.bounds.width() > 100 && window.bounds.height() > 60)
-            return true;
-    return false;
+    return viewableProgramWindow([](const QRect &r) {
+        return r.width() > 100 && r.height() > 60;
+    }).has_value();
 }
 
 quint32 activeWindow()
@@ -75,20 +59,12 @@ quint32 activeWindow()
     return match.hasMatch() ? match.captured(1).toUInt(nullptr, 16) : 0;
 }
 
-class ProgramCapture : public ::testing::Test {
+class ProgramCapture : public PrivateProgramTest {
 protected:
     // A window manager without key bindings of its own, and a tray.
     static void SetUpTestSuite()
     {
-        s_windowManager = new QProcess;
-        s_windowManager->start(QStringLiteral("openbox"),
-                               {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"),
-                                qEnvironmentVariable("QUORBEL_TEST_DATA") +
-                                    QStringLiteral("/app/openbox-without-print-keys.xml")});
-        waitFor([] {
-            return runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains(QStringLiteral("window id"));
-        });
+        s_windowManager = startWindowManager();
         s_tray = new QProcess;
         s_tray->start(QStringLiteral("trayer"),
                       {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
@@ -99,22 +75,13 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        for (QProcess *process : {s_tray, s_windowManager}) {
-            process->terminate();
-            if (!process->waitForFinished(5000))
-                process->kill();
-            delete process;
-        }
+        endProcess(s_tray);
+        endProcess(s_windowManager);
     }
 
     void SetUp() override
     {
-        ASSERT_TRUE(m_root.isValid());
-        const std::optional<QProcessEnvironment> environment
-            = privateProgramEnvironment(m_root.path(), {QStringLiteral("shots")});
-        ASSERT_TRUE(environment);
-        m_environment = *environment;
-
+        ASSERT_NO_FATAL_FAILURE(makeHome({QStringLiteral("shots")}));
         m_settings.AudioNotification = false;
         m_settings.DelayBeforeCapture = 0;
         m_settings.AutoOutputFolder = shots();
@@ -124,25 +91,12 @@ protected:
         m_settings.ShowMinizeTip = true;
     }
 
-    void TearDown() override
-    {
-        if (m_program && m_program->state() != QProcess::NotRunning) {
-            m_program->terminate();
-            if (!m_program->waitForFinished(10000))
-                m_program->kill();
-        }
-    }
-
     QString shots() const { return m_root.path() + QStringLiteral("/shots/"); }
 
     // Starts the program with the test's settings and waits until its panel shows.
     void startProgram()
     {
-        ASSERT_TRUE(SaveSettings(m_settings, m_root.path() + QStringLiteral("/config/Quorbel/QBC/")));
-        m_program = std::make_unique<QProcess>();
-        m_program->setProcessEnvironment(m_environment);
-        m_program->setProcessChannelMode(QProcess::ForwardedChannels);
-        m_program->start(QStringLiteral(QUORBEL_CAPTURE_EXE), {});
+        ASSERT_NO_FATAL_FAILURE(launchProgram());
         ASSERT_TRUE(m_program->waitForStarted());
         ASSERT_TRUE(waitFor(panelViewable)) << "the panel did not show";
     }
@@ -164,11 +118,6 @@ protected:
 
     static inline QProcess *s_windowManager = nullptr;
     static inline QProcess *s_tray = nullptr;
-    QTemporaryDir m_root;
-    QProcessEnvironment m_environment;
-    TProgramSettings m_settings;
-    std::unique_ptr<QProcess> m_program;
-    OtherXClient m_keys;
     XClientProcess m_client;
 };
 
@@ -213,11 +162,7 @@ TEST_F(ProgramCapture, CombinationHeldByAnotherProgramIsReportedAndTheOthersWork
     // Ctrl+Print Screen (the rectangle capture) belongs to someone else.
     ASSERT_TRUE(m_keys.grab(m_keys.keycode(XSym::Print), XCB_MOD_MASK_CONTROL));
     m_settings.CaptureDestination = 1;
-    ASSERT_TRUE(SaveSettings(m_settings, m_root.path() + QStringLiteral("/config/Quorbel/QBC/")));
-    m_program = std::make_unique<QProcess>();
-    m_program->setProcessEnvironment(m_environment);
-    m_program->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_program->start(QStringLiteral(QUORBEL_CAPTURE_EXE), {});
+    ASSERT_NO_FATAL_FAILURE(launchProgram());
     ASSERT_TRUE(waitFor(messageBoxShown)) << "no conflict report";
     tap(0, KeyReturn);
     EXPECT_TRUE(waitFor([] { return !messageBoxShown(); }));
@@ -233,11 +178,7 @@ TEST_F(ProgramCapture, CombinationHeldByAnotherProgramIsReportedAndTheOthersWork
 TEST_F(ProgramCapture, ConflictReportComesWithThePanelShownAndARequestToEndIsHeard)
 {
     ASSERT_TRUE(m_keys.grab(m_keys.keycode(XSym::Print), XCB_MOD_MASK_CONTROL));
-    ASSERT_TRUE(SaveSettings(m_settings, m_root.path() + QStringLiteral("/config/Quorbel/QBC/")));
-    m_program = std::make_unique<QProcess>();
-    m_program->setProcessEnvironment(m_environment);
-    m_program->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_program->start(QStringLiteral(QUORBEL_CAPTURE_EXE), {});
+    ASSERT_NO_FATAL_FAILURE(launchProgram());
     ASSERT_TRUE(waitFor(messageBoxShown)) << "no conflict report";
     EXPECT_TRUE(panelViewable()) << "the report hides the panel";
     // The desktop ends the session while the report is still up.

@@ -2,10 +2,9 @@
 // panel from another program of ours (quorbel_drag_source), driving the mouse through XTest, as
 // a user dragging from a file manager would. The drag goes through the desktop's drag-and-drop
 // protocol between the two processes.
-#include "OtherXClient.h"
 #include "platform/codecs/Codecs.h"
 #include "platform/x11/X11Desktop.h"
-#include "settings/TProgramSettings.h"
+#include "support/ProgramFixture.h"
 #include "support/ProgramWindows.h"
 
 #include <QDir>
@@ -13,8 +12,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -27,22 +24,9 @@ namespace {
 constexpr xcb_keysym_t KeyEscape = 0xff1b, KeyReturn = 0xff0d, KeyF12 = 0xffc9;
 constexpr QSize Screen(1920, 1080);
 
-std::optional<ProgramWindow> viewable(const std::function<bool(const QRect &)> &bounds)
-{
-    for (const ProgramWindow &window : programWindows())
-        if (window.viewable && bounds(window.bounds))
-            return window;
-    return std::nullopt;
-}
-
-std::optional<ProgramWindow> panel()
-{
-    return viewable([](const QRect &r) { return r.size() == QSize(213, 52); });
-}
-
 bool viewerShown()
 {
-    return viewable([](const QRect &r) { return r.size() == Screen; }).has_value();
+    return viewableProgramWindow([](const QRect &r) { return r.size() == Screen; }).has_value();
 }
 
 // The program's windows, for failure messages.
@@ -62,7 +46,7 @@ std::string windowList()
 
 bool messageBoxShown()
 {
-    return viewable([](const QRect &r) {
+    return viewableProgramWindow([](const QRect &r) {
         return r.width() > 213 && r.width() < 1000 && r.height() > 60;
     }).has_value();
 }
@@ -82,51 +66,20 @@ QByteArray twoBandPng(QSize size)
     return *Codecs::encode(picture, params);
 }
 
-class ProgramDrop : public ::testing::Test {
+class ProgramDrop : public PrivateProgramTest {
 protected:
     // A window manager without key bindings of its own, so the program gets all its hotkeys.
-    static void SetUpTestSuite()
-    {
-        s_windowManager = new QProcess;
-        s_windowManager->start(QStringLiteral("openbox"),
-            {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"),
-                qEnvironmentVariable("QUORBEL_TEST_DATA")
-                    + QStringLiteral("/app/openbox-without-print-keys.xml")});
-        waitFor([] {
-            return runTool(QStringLiteral("xprop"),
-                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains(QStringLiteral("window id"));
-        });
-    }
-    static void TearDownTestSuite()
-    {
-        s_windowManager->terminate();
-        if (!s_windowManager->waitForFinished(5000))
-            s_windowManager->kill();
-        delete s_windowManager;
-    }
+    static void SetUpTestSuite() { s_windowManager = startWindowManager(); }
+    static void TearDownTestSuite() { endProcess(s_windowManager); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(m_root.isValid());
-        const std::optional<QProcessEnvironment> environment
-            = privateProgramEnvironment(m_root.path(), {QStringLiteral("files")});
-        ASSERT_TRUE(environment);
-        m_environment = *environment;
+        ASSERT_NO_FATAL_FAILURE(makeHome({QStringLiteral("files")}));
         m_settings.AudioNotification = false;
         m_settings.ShowMinizeTip = true;
         m_settings.DropToFullScreenViewer = true;
         m_desktop = X11Desktop::connect();
         ASSERT_TRUE(m_desktop);
-    }
-
-    void TearDown() override
-    {
-        if (m_program && m_program->state() != QProcess::NotRunning) {
-            m_program->terminate();
-            if (!m_program->waitForFinished(10000))
-                m_program->kill();
-        }
     }
 
     QString file(const char *name) const
@@ -136,13 +89,9 @@ protected:
 
     void startProgram()
     {
-        ASSERT_TRUE(SaveSettings(m_settings, m_root.path() + QStringLiteral("/config/Quorbel/QBC/")));
-        m_program = std::make_unique<QProcess>();
-        m_program->setProcessEnvironment(m_environment);
-        m_program->setProcessChannelMode(QProcess::ForwardedChannels);
-        m_program->start(QStringLiteral(QUORBEL_CAPTURE_EXE), {});
+        ASSERT_NO_FATAL_FAILURE(launchProgram());
         ASSERT_TRUE(m_program->waitForStarted());
-        ASSERT_TRUE(waitFor([] { return panel().has_value(); })) << "the panel did not show";
+        ASSERT_TRUE(waitFor([] { return viewablePanel().has_value(); })) << "the panel did not show";
         QTest::qWait(300);
     }
 
@@ -150,7 +99,7 @@ protected:
     // move there in small steps, release. Returns what the source saw ("dropped", "refused").
     QString dragOntoPanel(const QStringList &files)
     {
-        const std::optional<ProgramWindow> target = panel();
+        const std::optional<ProgramWindow> target = viewablePanel();
         EXPECT_TRUE(target);
         if (!target)
             return {};
@@ -195,12 +144,7 @@ protected:
     QRgb screenPixel(QPoint point) { return m_desktop->services().screen.pixel(point).value_or(0); }
 
     static inline QProcess *s_windowManager = nullptr;
-    QTemporaryDir m_root;
-    QProcessEnvironment m_environment;
-    TProgramSettings m_settings;
-    std::unique_ptr<QProcess> m_program;
     std::unique_ptr<X11Desktop> m_desktop;
-    OtherXClient m_keys;
 };
 
 ::testing::AssertionResult near(QRgb actual, QRgb expected)
@@ -223,7 +167,7 @@ TEST_F(ProgramDrop, DroppedPictureOpensInTheViewerAndThePanelComesBack)
     startProgram();
     EXPECT_EQ(dragOntoPanel({picture, file("second.png")}), QStringLiteral("dropped"));
     ASSERT_TRUE(waitFor(viewerShown)) << "the viewer did not show:" << windowList();
-    EXPECT_FALSE(panel()) << "the panel stays out of the way";
+    EXPECT_FALSE(viewablePanel()) << "the panel stays out of the way";
     QTest::qWait(500);
     // Shown at 100 % in the middle of the screen.
     const QPoint centre(Screen.width() / 2, Screen.height() / 2);
@@ -238,12 +182,13 @@ TEST_F(ProgramDrop, DroppedPictureOpensInTheViewerAndThePanelComesBack)
     tap(KeyF12);
     std::optional<ProgramWindow> settingsWindow;
     ASSERT_TRUE(waitFor([&] {
-        return (settingsWindow = viewable([](const QRect &r) {
+        return (settingsWindow = viewableProgramWindow([](const QRect &r) {
             return r.width() > 300 && r.size() != Screen;
         })).has_value();
     })) << "no settings window:"
         << windowList();
-    const std::optional<ProgramWindow> viewer = viewable([](const QRect &r) { return r.size() == Screen; });
+    const std::optional<ProgramWindow> viewer
+        = viewableProgramWindow([](const QRect &r) { return r.size() == Screen; });
     ASSERT_TRUE(viewer);
     const QString stacking = runTool(
         QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
@@ -254,12 +199,12 @@ TEST_F(ProgramDrop, DroppedPictureOpensInTheViewerAndThePanelComesBack)
     tap(KeyEscape);
     ASSERT_TRUE(waitFor([&] {
         return viewerShown()
-            && !viewable([](const QRect &r) { return r.width() > 300 && r.size() != Screen; });
+            && !viewableProgramWindow([](const QRect &r) { return r.width() > 300 && r.size() != Screen; });
     })) << "Esc did not close the settings window";
 
     tap(KeyEscape);
     ASSERT_TRUE(waitFor([] { return !viewerShown(); })) << "Esc did not close the viewer";
-    EXPECT_TRUE(waitFor([] { return panel().has_value(); })) << "the panel did not come back";
+    EXPECT_TRUE(waitFor([] { return viewablePanel().has_value(); })) << "the panel did not come back";
 }
 
 TEST_F(ProgramDrop, FileStillBeingWrittenOpensComplete)
@@ -295,7 +240,7 @@ TEST_F(ProgramDrop, FileStillBeingWrittenOpensComplete)
     EXPECT_TRUE(near(screenPixel(centre + QPoint(0, 150)), qRgb(30, 200, 60))) << "the picture was cut short";
     tap(KeyEscape);
     ASSERT_TRUE(waitFor([] { return !viewerShown(); }));
-    EXPECT_TRUE(waitFor([] { return panel().has_value(); }));
+    EXPECT_TRUE(waitFor([] { return viewablePanel().has_value(); }));
 }
 
 TEST_F(ProgramDrop, TextFileShowsTheMessageAndThePanelComesBack)
@@ -315,7 +260,7 @@ TEST_F(ProgramDrop, TextFileShowsTheMessageAndThePanelComesBack)
                 qEnvironmentVariable("QUORBEL_SCREENSHOTS") + QStringLiteral("/viewer-text-message.png")});
     tap(KeyReturn);
     ASSERT_TRUE(waitFor([] { return !messageBoxShown(); })) << "the message did not close";
-    EXPECT_TRUE(waitFor([] { return panel().has_value(); })) << "the panel did not come back";
+    EXPECT_TRUE(waitFor([] { return viewablePanel().has_value(); })) << "the panel did not come back";
 }
 
 TEST_F(ProgramDrop, DragOfAMissingFileIsRefused)
@@ -325,7 +270,7 @@ TEST_F(ProgramDrop, DragOfAMissingFileIsRefused)
     QTest::qWait(500);
     EXPECT_FALSE(viewerShown());
     EXPECT_FALSE(messageBoxShown());
-    EXPECT_TRUE(panel().has_value());
+    EXPECT_TRUE(viewablePanel().has_value());
 }
 
 } // namespace

@@ -5,31 +5,18 @@
 #include "platform/fake/FakeDesktop.h"
 #include "settings/TProgramSettings.h"
 
+#include "support/ModalWatcher.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
-
-// Runs `step` on the modal dialog of type T once it is up.
-template <typename T> void whenShown(std::function<void(T *)> step)
-{
-    QTimer::singleShot(0, [step] {
-        T *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            whenShown<T>(step);
-            return;
-        }
-        step(dialog);
-    });
-}
 
 template <typename Overlay> class OverlayFixture : public ::testing::Test {
 protected:

@@ -14,10 +14,10 @@
 
 #include "support/PictureWindow.h"
 #include "support/TestSupport.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -27,19 +27,8 @@
 
 namespace {
 
-template <typename Condition> bool waitUntil(Condition condition, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
 using TestSupport::PictureWindow;
+using TestSupport::waitUntil;
 
 class RectangleCaptureX11Test : public ::testing::Test {
 protected:

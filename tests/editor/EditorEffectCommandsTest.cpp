@@ -3,33 +3,16 @@
 #include "effects/TEdgeSettings.h"
 #include "effects/TMyMultilineInput.h"
 #include "settings/TProgramSettings.h"
+#include "support/ModalWatcher.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
-
-// Runs `step` on the modal dialog of type T once it is up.
-template <typename T>
-void whenShown(std::function<void(T *)> step)
-{
-    QTimer::singleShot(0, [step] {
-        T *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            whenShown<T>(step);
-            return;
-        }
-        step(dialog);
-    });
-}
 
 class EditorEffectCommands : public ::testing::Test {
 protected:

@@ -1,11 +1,10 @@
-#include "ModalWatcher.h"
-
-#include "common/TColor.h"
 #include "editor/EditorEmail.h"
+#include "common/TColor.h"
 #include "editor/TMainWin.h"
 #include "output/EmailPreview.h"
 #include "output/TEmailWindow.h"
 #include "settings/TProgramSettings.h"
+#include "support/ModalWatcher.h"
 
 #include <QAction>
 #include <QComboBox>

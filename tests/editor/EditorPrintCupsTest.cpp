@@ -1,6 +1,5 @@
 // The editor's print command against the private CUPS server of scripts/with-cups.sh.
 
-#include "ModalWatcher.h"
 #include "PdfProbe.h"
 
 #include "common/BusyFlag.h"
@@ -8,6 +7,7 @@
 #include "editor/TMainWin.h"
 #include "output/TPrintWindow.h"
 #include "settings/TProgramSettings.h"
+#include "support/ModalWatcher.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,9 +1,8 @@
-#include "ModalWatcher.h"
-
-#include "common/BusyFlag.h"
 #include "editor/EditorPrint.h"
+#include "common/BusyFlag.h"
 #include "editor/TMainWin.h"
 #include "settings/TProgramSettings.h"
+#include "support/ModalWatcher.h"
 
 #include <QAction>
 #include <QDir>

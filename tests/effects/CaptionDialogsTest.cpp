@@ -4,6 +4,7 @@
 #include "effects/TCommentSettings.h"
 #include "effects/TMyMultilineInput.h"
 #include "settings/TProgramSettings.h"
+#include "support/ModalWatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +22,6 @@
 #include <functional>
 
 namespace {
-
-// Runs `step` on the modal dialog of type T once it is up.
-template <typename T>
-void whenShown(std::function<void(T *)> step)
-{
-    QTimer::singleShot(0, [step] {
-        T *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            // Not up yet: look again shortly.
-            whenShown<T>(step);
-            return;
-        }
-        step(dialog);
-    });
-}
 
 // Clicks a check box on its indicator, where a user clicks it.
 void clickBox(QCheckBox *box)

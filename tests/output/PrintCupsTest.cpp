@@ -2,7 +2,6 @@
 // that stores every job as a PDF file, the default of a US Letter printer at 600 dpi with quarter
 // inch margins. The tests print with the dialog and read the pages back from the PDF.
 
-#include "ModalWatcher.h"
 #include "PdfProbe.h"
 
 #include "output/NumberBox.h"
@@ -10,6 +9,7 @@
 #include "output/PrintCommand.h"
 #include "output/TPrintWindow.h"
 #include "settings/TProgramSettings.h"
+#include "support/ModalWatcher.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>

@@ -1,4 +1,3 @@
-#include "ModalWatcher.h"
 #include "PdfProbe.h"
 
 #include "output/NumberBox.h"
@@ -7,6 +6,7 @@
 #include "output/PrintPreview.h"
 #include "output/TPrintWindow.h"
 #include "settings/TProgramSettings.h"
+#include "support/ModalWatcher.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
-#include "settings/SettingsObject.h"
 #include "settings/TProgramSettings.h"
+#include "settings/SettingsObject.h"
+#include "support/SettingsFolders.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -60,19 +60,9 @@ TProgramSettings everyValueChanged()
     return settings;
 }
 
-class SettingsFiles : public ::testing::Test {
+class SettingsFiles : public SettingsFolders {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_root.isValid());
-        QDir(m_root.path()).mkpath(QStringLiteral("settings"));
-        QDir(m_root.path()).mkpath(QStringLiteral("program"));
-    }
-    QString settingsFolder() const { return m_root.path() + QStringLiteral("/settings/"); }
-    QString programFolder() const { return m_root.path() + QStringLiteral("/program/"); }
     TProgramSettings load() const { return LoadSettings(settingsFolder(), programFolder()); }
-
-    QTemporaryDir m_root;
 };
 
 TProgramSettings defaultsAfterLoad()

@@ -12,8 +12,8 @@
 #include "settings_ui/SettingsControls.h"
 #include "settings_ui/THotkeyWin.h"
 #include "settings_ui/TSettingsWin.h"
+#include "support/WaitUntil.h"
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -66,17 +66,7 @@ private:
     xcb_window_t m_root = 0;
 };
 
-template <typename Condition> bool waitUntil(Condition condition, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
+using TestSupport::waitUntil;
 
 // Shows a window and waits until it is active. A window manager still starting may not focus new
 // windows; asking for the activation then does.

@@ -33,7 +33,8 @@ std::optional<QRect> windowOfSize(QSize size)
 
 std::optional<QRect> panelBounds()
 {
-    return windowOfSize(QSize(213, 52));
+    const std::optional<ProgramWindow> panel = viewablePanel();
+    return panel ? std::optional<QRect>(panel->bounds) : std::nullopt;
 }
 
 bool overlayShown()
@@ -44,38 +45,66 @@ bool overlayShown()
     return false;
 }
 
-void ProgramFixture::SetUpTestSuite()
+QProcess *startWindowManager()
 {
-    s_windowManager = new QProcess;
-    s_windowManager->start(QStringLiteral("openbox"),
+    auto *windowManager = new QProcess;
+    windowManager->start(QStringLiteral("openbox"),
         {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"),
-            qEnvironmentVariable("QUORBEL_TEST_DATA") + QStringLiteral("/app/openbox-without-print-keys.xml")});
-    waitFor(
-        [] {
-            return runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains(QStringLiteral("window id"));
-        },
-        10000);
+            qEnvironmentVariable("QUORBEL_TEST_DATA")
+                + QStringLiteral("/app/openbox-without-print-keys.xml")});
+    waitFor([] {
+        return runTool(
+            QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+            .contains(QStringLiteral("window id"));
+    });
     // The window manager announces itself before it is ready to manage new windows.
     QTest::qWait(1000);
+    return windowManager;
 }
 
-void ProgramFixture::TearDownTestSuite()
+void endProcess(QProcess *&process)
 {
-    s_windowManager->terminate();
-    if (!s_windowManager->waitForFinished(5000))
-        s_windowManager->kill();
-    delete s_windowManager;
-    s_windowManager = nullptr;
+    process->terminate();
+    if (!process->waitForFinished(5000))
+        process->kill();
+    delete process;
+    process = nullptr;
+}
+
+void PrivateProgramTest::TearDown()
+{
+    stopProgram();
+}
+
+void PrivateProgramTest::makeHome(const QStringList &folders)
+{
+    ASSERT_TRUE(m_root.isValid());
+    const std::optional<QProcessEnvironment> environment = privateProgramEnvironment(m_root.path(), folders);
+    ASSERT_TRUE(environment);
+    m_environment = *environment;
+}
+
+void PrivateProgramTest::launchProgram()
+{
+    ASSERT_TRUE(SaveSettings(m_settings, m_root.path() + QStringLiteral("/config/Quorbel/QBC/")));
+    m_program = std::make_unique<QProcess>();
+    m_program->setProcessEnvironment(m_environment);
+    m_program->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_program->start(QStringLiteral(QUORBEL_CAPTURE_EXE), {});
+}
+
+void PrivateProgramTest::stopProgram()
+{
+    if (m_program && m_program->state() != QProcess::NotRunning) {
+        m_program->terminate();
+        if (!m_program->waitForFinished(10000))
+            m_program->kill();
+    }
 }
 
 void ProgramFixture::SetUp()
 {
-    ASSERT_TRUE(m_root.isValid());
-    const std::optional<QProcessEnvironment> environment
-        = privateProgramEnvironment(m_root.path(), {QStringLiteral("shots")});
-    ASSERT_TRUE(environment);
-    m_environment = *environment;
+    ASSERT_NO_FATAL_FAILURE(makeHome({QStringLiteral("shots")}));
 
     m_settings.AudioNotification = false;
     m_settings.DelayBeforeCapture = 0;
@@ -92,31 +121,13 @@ void ProgramFixture::SetUp()
     ASSERT_TRUE(m_desktop);
 }
 
-void ProgramFixture::TearDown()
-{
-    stopProgram();
-}
-
 void ProgramFixture::startProgram()
 {
-    ASSERT_TRUE(SaveSettings(m_settings, m_root.path() + QStringLiteral("/config/Quorbel/QBC/")));
-    m_program = std::make_unique<QProcess>();
-    m_program->setProcessEnvironment(m_environment);
-    m_program->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_program->start(QStringLiteral(QUORBEL_CAPTURE_EXE), {});
+    ASSERT_NO_FATAL_FAILURE(launchProgram());
     ASSERT_TRUE(m_program->waitForStarted());
     ASSERT_TRUE(waitFor([] { return panelBounds().has_value(); }, 15000)) << "the panel did not show";
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     QTest::qWait(200);
-}
-
-void ProgramFixture::stopProgram()
-{
-    if (m_program && m_program->state() != QProcess::NotRunning) {
-        m_program->terminate();
-        if (!m_program->waitForFinished(10000))
-            m_program->kill();
-    }
 }
 
 void ProgramFixture::hotkey(int modifiers)

@@ -34,18 +34,41 @@ std::optional<QRect> panelBounds();
 // An overlay covers the whole desktop.
 bool overlayShown();
 
-class ProgramFixture : public ::testing::Test {
+// Starts openbox with a configuration that leaves Print Screen to the program, and returns once
+// it manages windows.
+QProcess *startWindowManager();
+// Ends a process of the suite (terminate, then kill) and deletes it.
+void endProcess(QProcess *&process);
+
+// The program started in a private home under a temporary folder, with the test's settings, and
+// ended when the test ends.
+class PrivateProgramTest : public ::testing::Test {
+protected:
+    void TearDown() override;
+
+    // Makes the home, with `folders` beside the settings folder.
+    void makeHome(const QStringList &folders);
+    // Saves m_settings where the program reads them and starts the program, without waiting for it.
+    void launchProgram();
+    void stopProgram();
+
+    QTemporaryDir m_root;
+    QProcessEnvironment m_environment;
+    TProgramSettings m_settings;
+    std::unique_ptr<QProcess> m_program;
+    OtherXClient m_keys;
+};
+
+class ProgramFixture : public PrivateProgramTest {
 protected:
     // A window manager without key bindings of its own, so Print Screen is free for the program.
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
+    static void SetUpTestSuite() { s_windowManager = startWindowManager(); }
+    static void TearDownTestSuite() { endProcess(s_windowManager); }
 
     void SetUp() override;
-    void TearDown() override;
 
     QString shots() const { return m_root.path() + QStringLiteral("/shots/"); }
     void startProgram();
-    void stopProgram();
     void hotkey(int modifiers);
     void startOverlay(int modifiers);
     void moveTo(QPoint point);
@@ -56,12 +79,7 @@ protected:
     Picture grab(const QRect &area);
 
     static inline QProcess *s_windowManager = nullptr;
-    QTemporaryDir m_root;
-    QProcessEnvironment m_environment;
-    TProgramSettings m_settings;
-    std::unique_ptr<QProcess> m_program;
     std::unique_ptr<X11Desktop> m_desktop;
-    OtherXClient m_keys;
 };
 
 // The scrolling capture over another program: Ctrl+Alt+S chooses it, a click at the point starts it.

@@ -36,6 +36,19 @@ std::vector<ProgramWindow> programWindows()
     return windows;
 }
 
+std::optional<ProgramWindow> viewableProgramWindow(const std::function<bool(const QRect &)> &bounds)
+{
+    for (const ProgramWindow &window : programWindows())
+        if (window.viewable && bounds(window.bounds))
+            return window;
+    return std::nullopt;
+}
+
+std::optional<ProgramWindow> viewablePanel()
+{
+    return viewableProgramWindow([](const QRect &bounds) { return bounds.size() == QSize(213, 52); });
+}
+
 std::optional<QProcessEnvironment> privateProgramEnvironment(const QString &root, const QStringList &folders)
 {
     const QDir home(root);

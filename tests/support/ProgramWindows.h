@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct ProgramWindow {
 
 // The program's windows on the display, from the window tree.
 std::vector<ProgramWindow> programWindows();
+
+// The first viewable window of the program whose bounds satisfy `bounds`.
+std::optional<ProgramWindow> viewableProgramWindow(const std::function<bool(const QRect &)> &bounds);
+// The panel, when it shows.
+std::optional<ProgramWindow> viewablePanel();
 
 // Waits until `condition` holds, running the event loop meanwhile; false when it still does not
 // after `timeoutMs`.

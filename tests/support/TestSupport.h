@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/picture/Picture.h"
+#include "support/Psnr.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,8 +26,5 @@ Picture patternPicture(int width, int height, bool withAlpha = false);
 // Black and white pixels alternating like the squares of a checkerboard (white at 0, 0): detail
 // one pixel fine, like screen text.
 Picture checkerboardPicture(int width, int height);
-
-// Peak signal-to-noise ratio over the colour channels, in dB (infinity when identical).
-double psnr(const Picture &a, const Picture &b);
 
 } // namespace TestSupport

@@ -138,34 +138,13 @@ TEST(PcxCodec, MalformedFilesAreRefused)
 
 TEST(PcxCodec, ImageMagickVariantsDecodeAsImageMagickDecodesThem)
 {
-    QTemporaryDir dir;
-    const QString opaque = dir.filePath("opaque.png");
-    const QString translucent = dir.filePath("translucent.png");
-    ASSERT_TRUE(ReferenceTools::savePng(TestSupport::patternPicture(27, 14), opaque));
-    ASSERT_TRUE(ReferenceTools::savePng(TestSupport::patternPicture(27, 14, true), translucent));
-    struct Case {
-        const char *name;
-        bool alpha;
-        QStringList options;
-        int bits;
-        int samples;
-    };
-    const Case cases[] = {
-        {"24-bit", false, {}, 8, 3},
-        {"8-bit palette", false, {"-colors", "200", "-type", "palette"}, 8, 1},
-        {"16 colours", false, {"-colors", "16"}, 8, 1},
-        {"32-bit with alpha", true, {}, 8, 4},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = dir.filePath("variant.pcx");
-        ASSERT_TRUE(ReferenceTools::magickWrite(c.alpha ? translucent : opaque, c.options, path));
-        LoadedPicture ours;
-        EXPECT_TRUE(ReferenceTools::decodesLikeMagick(path, ours));
-        EXPECT_EQ(ours.picture.hasAlpha(), c.alpha);
-        EXPECT_EQ(ours.params.bitsPerSample, c.bits);
-        EXPECT_EQ(ours.params.samplesPerPixel, c.samples);
-    }
+    ReferenceTools::expectVariantsDecodeLikeMagick(QSize(27, 14), "pcx",
+        {
+            {"24-bit", false, {}, 3, 8},
+            {"8-bit palette", false, {"-colors", "200", "-type", "palette"}, 1, 8},
+            {"16 colours", false, {"-colors", "16"}, 1, 8},
+            {"32-bit with alpha", true, {}, 4, 8},
+        });
 }
 
 TEST(PcxCodec, OurFilesDecodeTheSameInImageMagick)

@@ -1,3 +1,4 @@
+#include "PngFiles.h"
 #include "ReferenceTools.h"
 #include "platform/codecs/Codecs.h"
 #include "support/TestSupport.h"
@@ -5,7 +6,6 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <zlib.h>
 
@@ -237,30 +237,9 @@ TEST_F(PngTools, ReadsResolutionFromPhysChunk)
     EXPECT_EQ(loaded->picture.dpiY(), 150);
 }
 
-// Builders for hand-made files: a chunk with its length and CRC, and a header chunk.
-QByteArray chunk(const char *type, const QByteArray &data)
-{
-    QByteArray out(4, '\0');
-    qToBigEndian<quint32>(quint32(data.size()), out.data());
-    const QByteArray body = QByteArray(type, 4) + data;
-    out += body;
-    QByteArray crc(4, '\0');
-    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))),
-                          crc.data());
-    return out + crc;
-}
-
-QByteArray ihdr(quint32 width, quint32 height, int depth = 8, int colourType = 2)
-{
-    QByteArray data(13, '\0');
-    qToBigEndian<quint32>(width, data.data());
-    qToBigEndian<quint32>(height, data.data() + 4);
-    data[8] = char(depth);
-    data[9] = char(colourType);
-    return chunk("IHDR", data);
-}
-
-const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+using PngFiles::chunk;
+using PngFiles::header;
+using PngFiles::signature;
 
 // One 2x2 RGB picture compressed with zlib, for files that are right up to a chosen fault.
 QByteArray idat2x2()
@@ -277,27 +256,28 @@ QByteArray idat2x2()
 TEST(PngCodec, RejectsMalformedFiles)
 {
     const QByteArray iend = chunk("IEND", {});
-    const QByteArray good = signature + ihdr(2, 2) + idat2x2() + iend;
+    const QByteArray good = signature + header(2, 2) + idat2x2() + iend;
     ASSERT_TRUE(Codecs::read(good).ok()) << qPrintable(Codecs::read(good).error().message);
 
     QByteArray badCrc = good;
     badCrc[8 + 8 + 13] = char(badCrc[8 + 8 + 13] ^ 1);
-    QByteArray garbageIdat = signature + ihdr(2, 2) + chunk("IDAT", QByteArray("\x78\x9c\xff\xff\xff\xff", 6)) + iend;
+    QByteArray garbageIdat
+        = signature + header(2, 2) + chunk("IDAT", QByteArray("\x78\x9c\xff\xff\xff\xff", 6)) + iend;
     struct Case {
         const char *name;
         QByteArray bytes;
     };
     const Case cases[] = {
         {"signature only", signature},
-        {"header chunk cut short", signature + ihdr(2, 2).left(15)},
+        {"header chunk cut short", signature + header(2, 2).left(15)},
         {"header CRC wrong", badCrc},
-        {"zero width", signature + ihdr(0, 2) + idat2x2() + iend},
-        {"bit depth 4 in RGB", signature + ihdr(2, 2, 4, 2) + idat2x2() + iend},
-        {"unknown colour type", signature + ihdr(2, 2, 8, 5) + idat2x2() + iend},
-        {"no image data", signature + ihdr(2, 2) + iend},
+        {"zero width", signature + header(0, 2) + idat2x2() + iend},
+        {"bit depth 4 in RGB", signature + header(2, 2, 4, 2) + idat2x2() + iend},
+        {"unknown colour type", signature + header(2, 2, 8, 5) + idat2x2() + iend},
+        {"no image data", signature + header(2, 2) + iend},
         {"image data cut short", good.left(good.size() - 20)},
         {"image data not deflate", garbageIdat},
-        {"palette picture without palette", signature + ihdr(2, 2, 8, 3) + idat2x2() + iend},
+        {"palette picture without palette", signature + header(2, 2, 8, 3) + idat2x2() + iend},
     };
     for (const Case &c : cases) {
         Result<LoadedPicture> result = Codecs::read(c.bytes);
@@ -311,7 +291,7 @@ TEST(PngCodec, RejectsMalformedFiles)
 TEST(PngCodec, RefusesPicturesAboveThePixelLimitBeforeReading)
 {
     // The header claims 2^30 x 2^30 pixels; the file holds almost nothing.
-    const QByteArray huge = signature + ihdr(1u << 30, 1u << 30) + idat2x2() + chunk("IEND", {});
+    const QByteArray huge = signature + header(1u << 30, 1u << 30) + idat2x2() + chunk("IEND", {});
     Result<LoadedPicture> result = Codecs::read(huge);
     ASSERT_FALSE(result.ok());
     EXPECT_TRUE(result.error().message.contains("too large")) << qPrintable(result.error().message);

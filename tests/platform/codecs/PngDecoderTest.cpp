@@ -1,7 +1,8 @@
 // Our own PNG reader held against libpng's path: the same outcome and, when a picture comes out,
 // the same pixels, alpha plane, resolution and format details.
-#include "platform/codecs/Codecs.h"
 #include "platform/codecs/PngDecoder.h"
+#include "PngFiles.h"
+#include "platform/codecs/Codecs.h"
 #include "platform/codecs/PngLibpngReader.h"
 #include "support/TestSupport.h"
 
@@ -67,29 +68,10 @@ TEST(PngDecoder, ReadsEveryFixtureLikeLibpng)
     EXPECT_TRUE(sawAny);
 }
 
-// Builders for files made here: chunks with their CRC, and image data from rows given filtered.
-QByteArray chunk(const char *type, const QByteArray &data)
-{
-    QByteArray out(4, '\0');
-    qToBigEndian<quint32>(quint32(data.size()), out.data());
-    const QByteArray body = QByteArray(type, 4) + data;
-    out += body;
-    QByteArray crc(4, '\0');
-    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))),
-                          crc.data());
-    return out + crc;
-}
-
-QByteArray header(quint32 width, quint32 height, int depth, int colourType, int interlace = 0)
-{
-    QByteArray data(13, '\0');
-    qToBigEndian<quint32>(width, data.data());
-    qToBigEndian<quint32>(height, data.data() + 4);
-    data[8] = char(depth);
-    data[9] = char(colourType);
-    data[12] = char(interlace);
-    return chunk("IHDR", data);
-}
+// Builders for files made here: image data from rows given filtered.
+using PngFiles::chunk;
+using PngFiles::header;
+using PngFiles::signature;
 
 QByteArray zlibStream(const QByteArray &raw, int windowBits = 15)
 {
@@ -116,7 +98,6 @@ QByteArray big16(std::initializer_list<int> values)
     return out;
 }
 
-const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
 const QByteArray iend = chunk("IEND", {});
 
 struct Layout {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace ReferenceTools {
 
@@ -133,6 +134,28 @@ bool savePng(const Picture &picture, const QString &path)
     if (!status.ok())
         return ::testing::AssertionFailure() << qPrintable(status.error().message);
     return ::testing::AssertionSuccess();
+}
+
+void expectVariantsDecodeLikeMagick(
+    QSize size, const QString &extension, const std::vector<MagickVariant> &variants)
+{
+    QTemporaryDir dir;
+    const QString opaque = dir.filePath("opaque.png");
+    const QString translucent = dir.filePath("translucent.png");
+    ASSERT_TRUE(savePng(TestSupport::patternPicture(size.width(), size.height()), opaque));
+    ASSERT_TRUE(savePng(TestSupport::patternPicture(size.width(), size.height(), true), translucent));
+    for (const MagickVariant &variant : variants) {
+        SCOPED_TRACE(variant.name);
+        const QString path = dir.filePath("variant." + extension);
+        ASSERT_TRUE(magickWrite(variant.alpha ? translucent : opaque, variant.options, path));
+        LoadedPicture ours;
+        EXPECT_TRUE(decodesLikeMagick(path, ours));
+        EXPECT_EQ(ours.picture.hasAlpha(), variant.alpha);
+        if (variant.bits != 0) {
+            EXPECT_EQ(ours.params.bitsPerSample, variant.bits);
+        }
+        EXPECT_EQ(ours.params.samplesPerPixel, variant.samples);
+    }
 }
 
 } // namespace ReferenceTools

@@ -5,10 +5,13 @@
 #include "platform/picture/Result.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 // Independent decoders and encoders that our codecs are checked against: ImageMagick, libtiff's
 // tools and OpenJPEG's tools, always started with argument lists.
@@ -39,5 +42,19 @@ bool savePng(const Picture &picture, const QString &path);
 
 // Creates `output` from `source` with ImageMagick: convert <source> <options...> <output>.
 ::testing::AssertionResult magickWrite(const QString &source, const QStringList &options, const QString &output);
+
+// One way ImageMagick writes a format, and the layout our reader must report for the file.
+struct MagickVariant {
+    const char *name;
+    bool alpha; // written from a translucent picture, so read with an alpha plane
+    QStringList options;
+    int samples;
+    int bits = 0; // bits per sample; 0 leaves them unchecked
+};
+
+// Writes the test pattern of `size` through ImageMagick as each variant, into a file ending in
+// `extension`, and checks that our reader decodes it as ImageMagick does.
+void expectVariantsDecodeLikeMagick(
+    QSize size, const QString &extension, const std::vector<MagickVariant> &variants);
 
 } // namespace ReferenceTools

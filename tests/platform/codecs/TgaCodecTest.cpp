@@ -111,36 +111,17 @@ TEST(TgaCodec, MalformedFilesAreRefused)
 
 TEST(TgaCodec, ImageMagickVariantsDecodeAsImageMagickDecodesThem)
 {
-    QTemporaryDir dir;
-    const QString opaque = dir.filePath("opaque.png");
-    const QString translucent = dir.filePath("translucent.png");
-    ASSERT_TRUE(ReferenceTools::savePng(TestSupport::patternPicture(39, 21), opaque));
-    ASSERT_TRUE(ReferenceTools::savePng(TestSupport::patternPicture(39, 21, true), translucent));
-    struct Case {
-        const char *name;
-        bool alpha;
-        QStringList options;
-        int samples;
-    };
-    const Case cases[] = {
-        {"24-bit", false, {"-compress", "none"}, 3},
-        {"24-bit RLE", false, {"-compress", "RLE"}, 3},
-        {"32-bit with alpha", true, {"-compress", "none"}, 4},
-        {"32-bit with alpha RLE", true, {"-compress", "RLE"}, 4},
-        {"colour map", false, {"-type", "palette", "-compress", "none"}, 1},
-        {"colour map RLE", false, {"-type", "palette", "-compress", "RLE"}, 1},
-        {"grey", false, {"-colorspace", "gray", "-compress", "none"}, 1},
-        {"grey RLE", false, {"-colorspace", "gray", "-compress", "RLE"}, 1},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = dir.filePath("variant.tga");
-        ASSERT_TRUE(ReferenceTools::magickWrite(c.alpha ? translucent : opaque, c.options, path));
-        LoadedPicture ours;
-        EXPECT_TRUE(ReferenceTools::decodesLikeMagick(path, ours));
-        EXPECT_EQ(ours.picture.hasAlpha(), c.alpha);
-        EXPECT_EQ(ours.params.samplesPerPixel, c.samples);
-    }
+    ReferenceTools::expectVariantsDecodeLikeMagick(QSize(39, 21), "tga",
+        {
+            {"24-bit", false, {"-compress", "none"}, 3},
+            {"24-bit RLE", false, {"-compress", "RLE"}, 3},
+            {"32-bit with alpha", true, {"-compress", "none"}, 4},
+            {"32-bit with alpha RLE", true, {"-compress", "RLE"}, 4},
+            {"colour map", false, {"-type", "palette", "-compress", "none"}, 1},
+            {"colour map RLE", false, {"-type", "palette", "-compress", "RLE"}, 1},
+            {"grey", false, {"-colorspace", "gray", "-compress", "none"}, 1},
+            {"grey RLE", false, {"-colorspace", "gray", "-compress", "RLE"}, 1},
+        });
 }
 
 TEST(TgaCodec, OurFilesDecodeTheSameInImageMagick)

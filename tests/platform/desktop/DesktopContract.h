@@ -2,11 +2,10 @@
 
 #include "platform/desktop/DesktopServices.h"
 #include "platform/picture/Picture.h"
+#include "support/WaitUntil.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QRegion>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -57,14 +56,7 @@ public:
     // Waits for what a window manager carries out a little later; true when it came about.
     template <typename Condition> static bool eventually(Condition condition, int timeoutMs = 5000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > timeoutMs)
-                return false;
-            QTest::qWait(20);
-        }
-        return true;
+        return TestSupport::waitUntil(condition, timeoutMs);
     }
 };
 

@@ -17,9 +17,9 @@
 
 #include "support/PictureWindow.h"
 #include "support/TestSupport.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,16 +34,10 @@
 
 namespace {
 
-template <typename Condition> bool waitUntil(Condition condition, int timeoutMs = 10000)
+// sway and XWayland take longer than an X server alone to carry a change out.
+template <typename Condition> bool waitUntil(Condition condition)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return TestSupport::waitUntil(condition, 10000);
 }
 
 // Runs a program to its end and returns what it wrote; a failure fails the test.

@@ -3,9 +3,7 @@
 #include "platform/desktop/WindowSnapshot.h"
 #include "platform/picture/Picture.h"
 #include "platform/x11/X11Desktop.h"
-
-#include <QElapsedTimer>
-#include <QTest>
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +12,7 @@
 
 namespace X11TestSupport {
 
-// Polls `condition`, letting Qt process events in between, for up to `timeoutMs`.
-template <typename Condition> bool waitUntil(Condition condition, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
+using TestSupport::waitUntil;
 
 // Waits until every window is in a snapshot (mapped, and framed when a window manager runs)
 // and the window manager has settled, then returns that snapshot.

@@ -10,7 +10,8 @@
 // Hands the next modal window that opens (other than `except`) to `handle`, from the event loop
 // that runs it. Gives up after `timeoutMs`, so a dialog that never opens fails the test instead of
 // hanging it.
-inline void onNextModal(std::function<void(QWidget *)> handle, QWidget *except = nullptr, int timeoutMs = 15000)
+inline void onNextModal(
+    std::function<void(QWidget *)> handle, QWidget *except = nullptr, int timeoutMs = 15000)
 {
     auto *timer = new QTimer;
     auto *clock = new QElapsedTimer;
@@ -28,4 +29,18 @@ inline void onNextModal(std::function<void(QWidget *)> handle, QWidget *except =
             handle(modal);
     });
     timer->start();
+}
+
+// Runs `step` on the modal dialog of type T once it is up, however long that takes.
+template <typename T> void whenShown(std::function<void(T *)> step)
+{
+    QTimer::singleShot(0, [step] {
+        T *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            // Not up yet: look again shortly.
+            whenShown<T>(step);
+            return;
+        }
+        step(dialog);
+    });
 }
