@@ -1,6 +1,7 @@
 #include "platform/codecs/BmpCodec.h"
 #include "platform/codecs/Codecs.h"
 
+#include "LittleEndianFields.h"
 #include "ReferenceTools.h"
 #include "support/TestSupport.h"
 
@@ -12,18 +13,6 @@
 using TestSupport::picturesMatch;
 
 namespace {
-
-// Little helpers to lay out hand-made bitmaps field by field.
-void le16(QByteArray &out, int v)
-{
-    out.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
-}
-
-void le32(QByteArray &out, std::int64_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.append(char((v >> (8 * i)) & 0xff));
-}
 
 // A file header plus a 40-byte info header; the caller appends masks, palette and pixels.
 QByteArray infoHeader(int width, int height, int bitCount, int compression, int colorsUsed, int paletteBytes)

@@ -1,6 +1,7 @@
 #include "platform/codecs/Codecs.h"
 #include "platform/codecs/IcoCodec.h"
 
+#include "LittleEndianFields.h"
 #include "ReferenceTools.h"
 #include "support/TestSupport.h"
 
@@ -11,17 +12,6 @@
 using TestSupport::picturesMatch;
 
 namespace {
-
-void le16(QByteArray &out, int v)
-{
-    out.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
-}
-
-void le32(QByteArray &out, std::int64_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.append(char((v >> (8 * i)) & 0xff));
-}
 
 // An icon image as a bitmap: 40-byte header with the doubled height, palette, colour rows
 // (bottom-up, padded to four bytes) and the AND mask rows.
