@@ -1,5 +1,7 @@
 #include "ProgramWindows.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,8 +11,17 @@ QString runTool(const QString &program, const QStringList &arguments)
 {
     QProcess tool;
     tool.start(program, arguments);
-    if (!tool.waitForFinished(10000))
-        return {};
+    // The event loop keeps running meanwhile: a tool reading the clipboard asks whoever owns it,
+    // and that may be the test itself, which must be free to answer.
+    const QDeadlineTimer deadline(10000);
+    while (tool.state() != QProcess::NotRunning && !tool.waitForFinished(10)) {
+        if (deadline.hasExpired()) {
+            tool.kill();
+            tool.waitForFinished(1000);
+            return {};
+        }
+        QCoreApplication::processEvents();
+    }
     return QString::fromLocal8Bit(tool.readAllStandardOutput());
 }
 
@@ -19,18 +30,25 @@ std::vector<ProgramWindow> programWindows()
     std::vector<ProgramWindow> windows;
     const QString tree
         = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    static const QRegularExpression line(QStringLiteral(
-        R"((0x[0-9a-f]+) .*\(".*" "QuorbelScreenCapturePanel"\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))"));
+    static const QRegularExpression line(QStringLiteral(R"((0x[0-9a-f]+) .*\(".*" "QuorbelScreenCapturePanel"\))"));
+    static const QRegularExpression geometry(QStringLiteral(
+        R"(Absolute upper-left X:\s+(-?\d+)\s+Absolute upper-left Y:\s+(-?\d+)[\s\S]*Width:\s+(\d+)\s+Height:\s+(\d+))"));
     for (const QString &text : tree.split(QLatin1Char('\n'))) {
         const auto match = line.match(text);
         if (!match.hasMatch())
             continue;
         ProgramWindow window;
         window.id = match.captured(1);
-        window.bounds = QRect(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(2).toInt(),
-            match.captured(3).toInt());
-        window.viewable = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window.id})
-                              .contains(QStringLiteral("IsViewable"));
+        // Place and map state from one look: the window manager frames a new window before it
+        // shows it, and moves the client inside the frame on the way; a place read before the
+        // window became viewable can be one it had only in between.
+        const QString info = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window.id});
+        const auto place = geometry.match(info);
+        if (!place.hasMatch())
+            continue;
+        window.bounds = QRect(place.captured(1).toInt(), place.captured(2).toInt(), place.captured(3).toInt(),
+            place.captured(4).toInt());
+        window.viewable = info.contains(QStringLiteral("IsViewable"));
         windows.push_back(window);
     }
     return windows;
