@@ -1,6 +1,7 @@
 #include "support/ProgramFixture.h"
 
 #include "support/ProgramWindows.h"
+#include "support/TestSupport.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -50,8 +51,7 @@ QProcess *startWindowManager()
     auto *windowManager = new QProcess;
     windowManager->start(QStringLiteral("openbox"),
         {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"),
-            qEnvironmentVariable("QUORBEL_TEST_DATA")
-                + QStringLiteral("/app/openbox-without-print-keys.xml")});
+            TestSupport::dataPath(QStringLiteral("app/openbox-without-print-keys.xml"))});
     waitFor([] {
         return runTool(
             QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
