@@ -158,18 +158,15 @@ void TSettingsWin::createHotkeyGroup()
     headingFont.setBold(true);
     label(QStringLiteral("功能"), group, QRect(12, 20, 150, 18))->setFont(headingFont);
     label(QStringLiteral("快捷键"), group, QRect(170, 20, 60, 18))->setFont(headingFont);
-    // On the headings' line, inside the frame (whose top line lies just above it) and clear of
-    // the first hotkey field.
-    const QRect headingButton(232, 20, 106, 21);
     // Shown only while desktop bindings freed for our hotkeys wait to be given back.
     m_restoreDesktopShortcuts = new QPushButton(QStringLiteral("恢复桌面快捷键"), group);
     m_restoreDesktopShortcuts->setObjectName(QStringLiteral("BntRestoreDesktopShortcuts"));
-    m_restoreDesktopShortcuts->setGeometry(headingButton);
+    m_restoreDesktopShortcuts->setGeometry(232, 17, 106, 22);
     connect(m_restoreDesktopShortcuts, &QPushButton::clicked, this, &TSettingsWin::BntRestoreDesktopShortcutsClick);
     // In the same place, where the desktop keeps keys from the program: how to bind them there.
     m_desktopKeyBindings = new QPushButton(QStringLiteral("在桌面中绑定"), group);
     m_desktopKeyBindings->setObjectName(QStringLiteral("BntDesktopKeyBindings"));
-    m_desktopKeyBindings->setGeometry(headingButton);
+    m_desktopKeyBindings->setGeometry(232, 17, 106, 22);
     connect(m_desktopKeyBindings, &QPushButton::clicked, this, &TSettingsWin::BntDesktopKeyBindingsClick);
     const QString captions[HotkeySlotCount] = {
         QStringLiteral("捕捉活动窗口 :"),

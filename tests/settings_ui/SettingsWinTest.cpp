@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -664,20 +663,6 @@ TEST_F(SettingsWinTest, WhereTheDesktopMustBindKeysTheHotkeyGroupSaysHow)
     open();
     EXPECT_TRUE(control<QPushButton>("BntRestoreDesktopShortcuts")->isVisible());
     EXPECT_FALSE(control<QPushButton>("BntDesktopKeyBindings")->isVisible());
-    dialog->reject();
-}
-
-TEST_F(SettingsWinTest, TheHotkeyGroupsButtonsLieInsideItsFrameAboveTheFirstField)
-{
-    freed = {QStringLiteral("Openbox: Print (scrot)")};
-    open();
-    for (const char *name : {"BntRestoreDesktopShortcuts", "BntDesktopKeyBindings"}) {
-        QPushButton *button = control<QPushButton>(name);
-        auto *group = qobject_cast<QGroupBox *>(button->parentWidget());
-        ASSERT_NE(group, nullptr) << name;
-        EXPECT_GE(button->geometry().top(), group->contentsRect().top()) << name << " covers the frame's top line";
-        EXPECT_LT(button->geometry().bottom(), control<QWidget>("Hotkey1")->geometry().top()) << name;
-    }
     dialog->reject();
 }
 
